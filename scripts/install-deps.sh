@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Zelvo needs.
+# Idempotent: packages already present are left alone; nothing is fetched outside apt.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ccache clang-format clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
+  libsqlite3-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libzip-dev zlib1g-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # running and black-box tests
+  xvfb xauth xdotool imagemagick locales fonts-liberation fonts-dejavu-core
+  sqlite3 zip unzip poppler-utils openssl ca-certificates
+  # real peers for tests: a default printer and an HTTP proxy
+  cups cups-client cups-bsd printer-driver-cups-pdf tinyproxy
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The counter PCs run German; the demo and the tests do too.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+  sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  locale-gen >/dev/null
+fi

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Zelvo's one entry point for people and CI.
+#   ./zelvo.sh run    install what is missing, build, start the program
+#   ./zelvo.sh test   install what is missing, build, run the whole test suite
+#   ./zelvo.sh bench  build and run the benchmarks (ratios against baselines)
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+build=$root/build
+
+install_deps() {
+  if [ "$(id -u)" = 0 ]; then
+    "$root/scripts/install-deps.sh"
+  else
+    sudo "$root/scripts/install-deps.sh"
+  fi
+}
+
+build_all() {
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_deps
+    build_all
+    exec "$root/scripts/demo.sh" "$build"
+    ;;
+  test)
+    install_deps
+    build_all
+    export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
+    cd "$build"
+    ctest --output-on-failure --timeout 600 --parallel "$(nproc)"
+    ;;
+  bench)
+    install_deps
+    build_all
+    "$root/scripts/bench.sh" "$build"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
