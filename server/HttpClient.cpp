@@ -1,0 +1,450 @@
+#include "HttpClient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <chrono>
+#include <curl/curl.h>
+#include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace zelvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CURL* curlOf(void* AHandle)
+{
+    return static_cast<CURL*>(AHandle);
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Scheme, host and port only: paths of remote calls carry session tokens and password hashes,
+// which must not reach logs through error texts.
+QString describeTarget(const char* AMethod, const QString& AUrl)
+{
+    const QUrl url(AUrl);
+    const QString where =
+        url.isValid()
+            ? url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                  .toString()
+            : QStringLiteral("(invalid address)");
+    return QStringLiteral("HttpClient:%1 %2").arg(QLatin1String(AMethod), where);
+}
+
+bool isFollowedRedirect(int AStatus)
+{
+    return AStatus == 301 || AStatus == 302 || AStatus == 303 || AStatus == 307 || AStatus == 308;
+}
+
+} // namespace
+
+// State of one request, shared with the libcurl callbacks.
+struct HttpTransfer
+{
+    CURL* curl = nullptr;
+    const HttpProgress* progress = nullptr;
+    const std::atomic_bool* abort = nullptr;
+    bool followRedirects = true;
+    int readTimeout = 0;
+    HttpResponse response;
+    QFile* file = nullptr;
+    QString fileError;
+    bool bodyIsFinal = false;
+    bool chunked = false;
+    qint64 total = 0;
+    qint64 received = 0;
+    bool cancelled = false;
+    bool timedOut = false;
+    Clock::time_point lastActivity = Clock::now();
+
+    bool report()
+    {
+        if (*progress && !(*progress)(received, total)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
+{
+    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    const size_t length = ASize * ACount;
+    transfer->lastActivity = Clock::now();
+    const QByteArray line = QByteArray(AData, static_cast<qsizetype>(length)).trimmed();
+    HttpResponse& response = transfer->response;
+
+    if (line.startsWith("HTTP/")) {
+        // A new reply begins: an interim one, a redirect, or the final one.
+        response.statusLine = QString::fromLatin1(line);
+        const QList<QByteArray> parts = line.split(' ');
+        response.statusCode = parts.size() > 1 ? parts[1].toInt() : 0;
+        response.headers.clear();
+        transfer->bodyIsFinal = false;
+        transfer->chunked = false;
+        transfer->total = 0;
+        return length;
+    }
+    if (line.isEmpty()) {
+        const int status = response.statusCode;
+        const bool followed =
+            transfer->followRedirects && isFollowedRedirect(status) && response.hasHeader("Location");
+        transfer->bodyIsFinal = status >= 200 && !followed;
+        if (transfer->bodyIsFinal) {
+            transfer->received = 0;
+            if (transfer->chunked)
+                transfer->total = 0;
+            if (!transfer->report())
+                return 0;
+        }
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0) {
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        response.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            transfer->total = value.toLongLong();
+        else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
+                 value.contains(QByteArrayLiteral("chunked")))
+            transfer->chunked = true;
+    }
+    return length;
+}
+
+size_t onWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
+{
+    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    const qint64 length = static_cast<qint64>(ASize * ACount);
+    transfer->lastActivity = Clock::now();
+    HttpResponse& response = transfer->response;
+    if (transfer->file && response.isSuccess()) {
+        if (transfer->file->write(AData, length) != length) {
+            transfer->fileError = QStringLiteral("cannot write the file %1: %2")
+                                      .arg(transfer->file->fileName(), transfer->file->errorString());
+            return 0;
+        }
+    } else {
+        response.body.append(AData, length);
+    }
+    transfer->received += length;
+    if (transfer->bodyIsFinal && !transfer->report())
+        return 0;
+    return static_cast<size_t>(length);
+}
+
+int onProgress(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    if (*transfer->abort) {
+        transfer->cancelled = true;
+        return 1;
+    }
+    if (transfer->readTimeout <= 0)
+        return 0;
+    // Silence counts only once the connection (tunnel and TLS included) stands.
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(transfer->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    const auto now = Clock::now();
+    if (pretransfer == 0) {
+        transfer->lastActivity = now;
+        return 0;
+    }
+    if (now - transfer->lastActivity > std::chrono::milliseconds(transfer->readTimeout)) {
+        transfer->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+CURLcode onSslContext(CURL*, void* ASslCtx, void* AUser)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ASslCtx));
+    const QByteArray& path = *static_cast<const QByteArray*>(AUser);
+    if (!store || X509_STORE_load_file(store, path.constData()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& AName) const
+{
+    for (const auto& [name, value] : headers)
+        if (name.compare(AName, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+bool HttpResponse::hasHeader(const QByteArray& AName) const
+{
+    for (const auto& entry : headers)
+        if (entry.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+HttpClient::HttpClient()
+{
+    initCurlOnce();
+    FShare = curl_share_init();
+    curl_share_setopt(static_cast<CURLSH*>(FShare), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    disconnect();
+}
+
+HttpClient::~HttpClient()
+{
+    curl_easy_cleanup(curlOf(FCurl));
+    curl_share_cleanup(static_cast<CURLSH*>(FShare));
+}
+
+void HttpClient::disconnect()
+{
+    // The easy handle owns the connection cache; the share keeps the cookies across handles.
+    if (FCurl)
+        curl_easy_cleanup(curlOf(FCurl));
+    FCurl = curl_easy_init();
+    if (!FCurl)
+        throw Exception(QStringLiteral("HttpClient: libcurl could not create a handle"));
+    curl_easy_setopt(curlOf(FCurl), CURLOPT_SHARE, FShare);
+    curl_easy_setopt(curlOf(FCurl), CURLOPT_COOKIEFILE, "");
+}
+
+void HttpClient::setProxy(const QString& AHost, int APort, const QString& AUserName, const QString& APassword)
+{
+    FProxyHost = AHost.trimmed();
+    FProxyPort = APort;
+    FProxyUserName = AUserName;
+    FProxyPassword = APassword;
+}
+
+void HttpClient::setFollowRedirects(bool AFollow, int AMaxRedirects)
+{
+    FFollowRedirects = AFollow;
+    FMaxRedirects = AMaxRedirects;
+}
+
+void HttpClient::setConnectTimeout(int AMilliseconds)
+{
+    FConnectTimeout = qMax(0, AMilliseconds);
+}
+
+void HttpClient::setReadTimeout(int AMilliseconds)
+{
+    FReadTimeout = qMax(0, AMilliseconds);
+}
+
+void HttpClient::setUserAgent(const QString& AUserAgent)
+{
+    FUserAgent = AUserAgent;
+}
+
+void HttpClient::setCaFile(const QString& AFileName)
+{
+    FCaFile = AFileName;
+    FCaFileName = QFile::encodeName(AFileName);
+}
+
+void HttpClient::setRequestHeader(const QByteArray& AName, const QByteArray& AValue)
+{
+    for (qsizetype i = 0; i < FRequestHeaders.size(); ++i) {
+        if (FRequestHeaders[i].first.compare(AName, Qt::CaseInsensitive) == 0) {
+            if (AValue.isEmpty())
+                FRequestHeaders.removeAt(i);
+            else
+                FRequestHeaders[i].second = AValue;
+            return;
+        }
+    }
+    if (!AValue.isEmpty())
+        FRequestHeaders.append({AName, AValue});
+}
+
+QByteArray HttpClient::requestHeader(const QByteArray& AName) const
+{
+    for (const auto& [name, value] : FRequestHeaders)
+        if (name.compare(AName, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+void HttpClient::setProgress(HttpProgress AProgress)
+{
+    FProgress = std::move(AProgress);
+}
+
+void HttpClient::abort()
+{
+    FAbort = true;
+}
+
+HttpResponse HttpClient::get(const QString& AUrl)
+{
+    HttpTransfer transfer;
+    curl_easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
+    return perform("GET", AUrl, transfer);
+}
+
+HttpResponse HttpClient::post(const QString& AUrl, const QByteArray& ABody, const QByteArray& AContentType)
+{
+    HttpTransfer transfer;
+    CURL* curl = curlOf(FCurl);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABody.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ABody.constData());
+    return perform("POST", AUrl, transfer, {{"Content-Type", AContentType}});
+}
+
+HttpResponse HttpClient::download(const QString& AUrl, const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("HttpClient:Download: cannot create the file %1: %2")
+                            .arg(AFileName, file.errorString()));
+    HttpTransfer transfer;
+    transfer.file = &file;
+    curl_easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
+    HttpResponse response = perform("GET", AUrl, transfer);
+    if (!file.flush())
+        throw Exception(QStringLiteral("HttpClient:Download: cannot write the file %1: %2")
+                            .arg(AFileName, file.errorString()));
+    if (!response.isSuccess())
+        throw EHttpStatus(response.statusLine, response.statusCode);
+    return response;
+}
+
+void HttpClient::applySettings(HttpTransfer& ATransfer)
+{
+    CURL* curl = curlOf(FCurl);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(FMaxRedirects));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout));
+    const QByteArray agent = FUserAgent.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.isEmpty() ? nullptr : agent.constData());
+
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    // The trust store is built per connection, so a changed CA setting applies at once.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    if (FCaFile.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &FCaFileName);
+    }
+
+    // An empty proxy also keeps http_proxy and friends from the environment out.
+    const QByteArray proxyHost = FProxyHost.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
+    if (!FProxyHost.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(FProxyPort));
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        const QByteArray user = FProxyUserName.toUtf8();
+        const QByteArray password = FProxyPassword.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.isEmpty() ? nullptr : user.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, user.isEmpty() ? nullptr : password.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+    }
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
+}
+
+HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpTransfer& ATransfer,
+                                 const HttpHeaders& AExtraHeaders)
+{
+    const QString target = describeTarget(AMethod, AUrl);
+    if (!FCaFile.isEmpty() && !QFileInfo(FCaFile).isFile())
+        throw Exception(QStringLiteral("%1: the CA file %2 does not exist").arg(target, FCaFile));
+
+    CURL* curl = curlOf(FCurl);
+    ATransfer.curl = curl;
+    ATransfer.progress = &FProgress;
+    ATransfer.abort = &FAbort;
+    ATransfer.followRedirects = FFollowRedirects;
+    ATransfer.readTimeout = FReadTimeout;
+    FAbort = false;
+    applySettings(ATransfer);
+
+    struct curl_slist* headers = nullptr;
+    for (const auto& [name, value] : FRequestHeaders)
+        headers = curl_slist_append(headers, (name + ": " + value).constData());
+    for (const auto& [name, value] : AExtraHeaders)
+        headers = curl_slist_append(headers, (name + ": " + value).constData());
+    // No "Expect: 100-continue" round trip before request bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    const QByteArray url = AUrl.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode code = curl_easy_perform(curl);
+
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_slist_free_all(headers);
+
+    HttpResponse& response = ATransfer.response;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.effectiveUrl = QString::fromUtf8(effective);
+
+    if (code == CURLE_OK)
+        return std::move(response);
+
+    if (ATransfer.cancelled)
+        throw EHttpCancelled(QStringLiteral("%1: the transfer was cancelled").arg(target));
+    if (ATransfer.timedOut)
+        throw Exception(
+            QStringLiteral("%1: no reply within the read time-out of %2 ms").arg(target).arg(FReadTimeout));
+    if (!ATransfer.fileError.isEmpty())
+        throw Exception(QStringLiteral("%1: %2").arg(target, ATransfer.fileError));
+
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    // Proxies answer a refused login with 407, some with 401.
+    if (connectCode == 407 || connectCode == 401)
+        throw Exception(QStringLiteral("%1: the proxy %2:%3 refused the credentials (status %4)")
+                            .arg(target, FProxyHost)
+                            .arg(FProxyPort)
+                            .arg(connectCode));
+    if (connectCode != 0 && (connectCode < 200 || connectCode >= 300))
+        throw Exception(QStringLiteral("%1: the proxy %2:%3 refused the tunnel (status %4)")
+                            .arg(target, FProxyHost)
+                            .arg(FProxyPort)
+                            .arg(connectCode));
+
+    const QString detail =
+        errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+    throw Exception(QStringLiteral("%1: %2").arg(target, detail));
+}
+
+} // namespace zelvo

@@ -1,0 +1,290 @@
+#include "UpdateInstall.h"
+
+#include "Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace zelvo {
+
+namespace {
+
+[[noreturn]] void fail(const QString& AText)
+{
+    throw Exception(QStringLiteral("InstallUpdate: ") + AText);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+struct Entry
+{
+    zip_uint64_t index = 0;
+    QString path; // relative, "/"-separated, no "." or ".." parts
+    bool isDirectory = false;
+    zip_uint64_t size = 0;
+    mode_t mode = 0; // permission bits from the archive, 0 when it has none
+};
+
+using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+
+ZipPtr openArchive(const QString& AArchive)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_error_t details;
+        zip_error_init_with_code(&details, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&details));
+        zip_error_fini(&details);
+        fail(QStringLiteral("cannot open the archive %1: %2").arg(AArchive, text));
+    }
+    return ZipPtr(archive, &zip_discard);
+}
+
+// The entry's path inside the program folder, or a refusal. Backslashes count as separators, as
+// archives made on Windows may carry them.
+QString checkedPath(const QString& AName)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (AName.startsWith(u'/') || AName.startsWith(u'\\') || drive.match(AName).hasMatch())
+        fail(QStringLiteral("the archive entry \"%1\" has an absolute path").arg(AName));
+    QStringList parts;
+    for (const QString& part :
+         AName.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".."))
+            fail(QStringLiteral("the archive entry \"%1\" leads out of the program folder").arg(AName));
+        if (part != QStringLiteral("."))
+            parts.append(part);
+    }
+    if (parts.isEmpty())
+        fail(QStringLiteral("the archive entry \"%1\" has no file name").arg(AName));
+    if (parts.first() == UpdateStagingFolderName())
+        fail(QStringLiteral("the archive entry \"%1\" uses the staging folder's name").arg(AName));
+    return parts.join(u'/');
+}
+
+QList<Entry> readEntries(zip_t* AArchive, const QString& AArchiveName)
+{
+    const zip_int64_t count = zip_get_num_entries(AArchive, 0);
+    QList<Entry> entries;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(AArchive, static_cast<zip_uint64_t>(i), 0, &stat) != 0)
+            fail(QStringLiteral("cannot read the archive %1: %2")
+                     .arg(AArchiveName, QString::fromUtf8(zip_strerror(AArchive))));
+        const QString name = QString::fromUtf8(stat.name);
+        Entry entry;
+        entry.index = static_cast<zip_uint64_t>(i);
+        entry.path = checkedPath(name);
+        entry.isDirectory = name.endsWith(u'/') || name.endsWith(u'\\');
+        entry.size = stat.size;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(AArchive, entry.index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const mode_t mode = static_cast<mode_t>(attributes >> 16);
+            if (S_ISLNK(mode))
+                fail(QStringLiteral("the archive entry \"%1\" is a symbolic link").arg(name));
+            entry.mode = mode & 0777;
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// Refuses entries that would have to turn a folder of the program into a file or the reverse.
+void checkTargets(const QList<Entry>& AEntries, const QDir& AProgramDir)
+{
+    for (const Entry& entry : AEntries) {
+        const QStringList parts = entry.path.split(u'/');
+        for (qsizetype i = 1; i <= parts.size(); ++i) {
+            const QString path = parts.mid(0, i).join(u'/');
+            const QFileInfo info(AProgramDir.filePath(path));
+            const bool wantsDirectory = i < parts.size() || entry.isDirectory;
+            if (info.exists() && !info.isSymLink() && info.isDir() != wantsDirectory)
+                fail(QStringLiteral("the archive entry \"%1\" clashes with %2 in the program folder")
+                         .arg(entry.path, path));
+        }
+    }
+}
+
+void syncFile(QFile& AFile)
+{
+    if (!AFile.flush() || ::fsync(AFile.handle()) != 0)
+        fail(QStringLiteral("cannot write %1: %2").arg(AFile.fileName(), AFile.errorString()));
+}
+
+void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
+                  QFileDevice::Permissions APermissions)
+{
+    if (!QDir().mkpath(QFileInfo(ATarget).absolutePath()))
+        fail(QStringLiteral("cannot create the folder for %1").arg(ATarget));
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> source(zip_fopen_index(AArchive, AEntry.index, 0),
+                                                              &zip_fclose);
+    if (!source)
+        fail(QStringLiteral("cannot unpack \"%1\": %2")
+                 .arg(AEntry.path, QString::fromUtf8(zip_strerror(AArchive))));
+    QFile target(ATarget);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("cannot create %1: %2").arg(ATarget, target.errorString()));
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    zip_uint64_t written = 0;
+    for (;;) {
+        const zip_int64_t got =
+            zip_fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (got < 0)
+            fail(QStringLiteral("cannot unpack \"%1\": %2")
+                     .arg(AEntry.path, QString::fromUtf8(zip_file_strerror(source.get()))));
+        if (got == 0)
+            break;
+        if (target.write(buffer.constData(), got) != got)
+            fail(QStringLiteral("cannot write %1: %2").arg(ATarget, target.errorString()));
+        written += static_cast<zip_uint64_t>(got);
+    }
+    if (written != AEntry.size)
+        fail(QStringLiteral("the archive entry \"%1\" is incomplete").arg(AEntry.path));
+    syncFile(target);
+    target.setPermissions(APermissions);
+}
+
+QFileDevice::Permissions permissionsFor(const Entry& AEntry, const QString& AInstalled, bool AIsProgram)
+{
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (AEntry.mode != 0) {
+        permissions = {};
+        const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+            {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+            {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+            {S_IXUSR, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+            {S_IRGRP, QFileDevice::ReadGroup},
+            {S_IWGRP, QFileDevice::WriteGroup},
+            {S_IXGRP, QFileDevice::ExeGroup},
+            {S_IROTH, QFileDevice::ReadOther},
+            {S_IWOTH, QFileDevice::WriteOther},
+            {S_IXOTH, QFileDevice::ExeOther}};
+        for (const auto& [bit, flags] : bits)
+            if (AEntry.mode & bit)
+                permissions |= flags;
+    } else if (QFileInfo::exists(AInstalled)) {
+        permissions = QFile::permissions(AInstalled);
+    }
+    // The new program must start even when the archive was made where there are no mode bits.
+    if (AIsProgram)
+        permissions |=
+            QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    return permissions;
+}
+
+void renameOver(const QString& AFrom, const QString& ATo)
+{
+    if (::rename(QFile::encodeName(AFrom).constData(), QFile::encodeName(ATo).constData()) != 0)
+        fail(QStringLiteral("cannot move %1 to %2: %3").arg(AFrom, ATo, systemError()));
+}
+
+// Keeps the old program under its "_moved" name while the program file itself never disappears:
+// a second name for the same file, or a copy where links are not possible.
+void keepOldProgram(const QString& AProgram, const QString& AMoved)
+{
+    if (QFileInfo::exists(AMoved) && !QFile::remove(AMoved))
+        fail(QStringLiteral("cannot delete the old %1").arg(AMoved));
+    if (::link(QFile::encodeName(AProgram).constData(), QFile::encodeName(AMoved).constData()) == 0)
+        return;
+    if (!QFile::copy(AProgram, AMoved))
+        fail(QStringLiteral("cannot keep the running program as %1").arg(AMoved));
+}
+
+} // namespace
+
+QString UpdateStagingFolderName()
+{
+    return QStringLiteral(".update-staging");
+}
+
+UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
+                                  const QString& AProgramFile, const UpdateInstallProgress& AProgress,
+                                  const QByteArray& APublicKey)
+{
+    const QFileInfo program(AProgramFile);
+    if (!program.isFile())
+        fail(QStringLiteral("the program file %1 does not exist").arg(AProgramFile));
+    const QDir programDir(program.absolutePath());
+    const QString programPath = program.absoluteFilePath();
+
+    VerifyFileSignature(AArchive, ASignatureFile, APublicKey);
+
+    ZipPtr archive = openArchive(AArchive);
+    const QList<Entry> entries = readEntries(archive.get(), AArchive);
+    const auto programEntry = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry& AEntry) {
+        return !AEntry.isDirectory && AEntry.path == program.fileName();
+    });
+    if (programEntry == entries.cend())
+        fail(QStringLiteral("the archive does not contain the program file %1").arg(program.fileName()));
+    checkTargets(entries, programDir);
+
+    QDir staging(programDir.filePath(UpdateStagingFolderName()));
+    if (staging.exists() && !staging.removeRecursively())
+        fail(QStringLiteral("cannot clear the staging folder %1").arg(staging.path()));
+    if (!programDir.mkdir(UpdateStagingFolderName()))
+        fail(QStringLiteral("cannot create the staging folder %1").arg(staging.path()));
+    struct StagingCleanup
+    {
+        QDir& dir;
+        ~StagingCleanup() { dir.removeRecursively(); }
+    } cleanup{staging};
+
+    QList<const Entry*> files;
+    for (const Entry& entry : entries)
+        if (!entry.isDirectory)
+            files.append(&entry);
+    // The program file goes last, so everything it may load is in place when it changes.
+    std::stable_partition(files.begin(), files.end(),
+                          [&](const Entry* AEntry) { return AEntry != &*programEntry; });
+    const int steps = static_cast<int>(2 * files.size());
+    int done = 0;
+    auto step = [&] {
+        if (AProgress)
+            AProgress(++done, steps);
+    };
+
+    for (const Entry* entry : files) {
+        extractEntry(archive.get(), *entry, staging.filePath(entry->path),
+                     permissionsFor(*entry, programDir.filePath(entry->path), entry == &*programEntry));
+        step();
+    }
+
+    UpdateInstallResult result;
+    result.movedProgram = programPath + QStringLiteral("_moved");
+    for (const Entry& entry : entries)
+        if (entry.isDirectory && !programDir.mkpath(entry.path))
+            fail(QStringLiteral("cannot create the folder %1").arg(programDir.filePath(entry.path)));
+    for (const Entry* entry : files) {
+        const QString target = programDir.filePath(entry->path);
+        if (entry == &*programEntry)
+            keepOldProgram(programPath, result.movedProgram);
+        else if (!programDir.mkpath(QFileInfo(target).path()))
+            fail(QStringLiteral("cannot create the folder for %1").arg(target));
+        renameOver(staging.filePath(entry->path), target);
+        step();
+    }
+    for (const Entry& entry : entries)
+        if (!entry.isDirectory)
+            result.files.append(entry.path);
+    return result;
+}
+
+} // namespace zelvo

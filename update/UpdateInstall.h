@@ -1,0 +1,37 @@
+#pragma once
+
+#include "UpdateSignature.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace zelvo {
+
+struct UpdateInstallResult
+{
+    // The old program file, now beside the new one: the program file's path + "_moved".
+    QString movedProgram;
+    // The installed files, relative to the program folder, in archive order.
+    QStringList files;
+};
+
+// Called after each staged entry and each file swapped in: steps done and steps in all.
+using UpdateInstallProgress = std::function<void(int ADone, int ATotal)>;
+
+// Name of the folder inside the program folder where an archive is unpacked before the swap.
+QString UpdateStagingFolderName();
+
+// Installs a signed update archive over the folder of AProgramFile:
+//  1. the archive must verify against ASignatureFile, or nothing is touched;
+//  2. every entry is checked (no absolute paths, no "..", no links, the program file included) and
+//     unpacked into the staging folder, or nothing is touched;
+//  3. only then the files are swapped in, each by one atomic rename, the program file last; its
+//     old version stays as the program file's path + "_moved" (an older one of that name goes).
+// At every moment the program file exists complete, old or new, so an interruption anywhere leaves
+// a program that starts; the next install clears a staging folder left behind.
+// Failures raise Exception with an English text beginning "InstallUpdate:" or "VerifyFileSignature:".
+UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
+                                  const QString& AProgramFile, const UpdateInstallProgress& AProgress = {},
+                                  const QByteArray& APublicKey = ReleasePublicKey());
+
+} // namespace zelvo

@@ -1,0 +1,87 @@
+#include "UpdateSignature.h"
+
+#include "Exceptions.h"
+
+#include <QFile>
+#include <memory>
+#include <openssl/evp.h>
+
+namespace zelvo {
+
+namespace {
+
+constexpr qsizetype kKeySize = 32;
+constexpr qsizetype kSignatureSize = 64;
+
+[[noreturn]] void refuse(const QString& AText)
+{
+    throw Exception(QStringLiteral("VerifyFileSignature: ") + AText);
+}
+
+QByteArray readSignature(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.exists())
+        refuse(QStringLiteral("the signature file %1 is missing").arg(AFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("cannot read the signature file %1: %2").arg(AFileName, file.errorString()));
+    const QByteArray content = file.read(4 * kSignatureSize);
+    if (content.size() == kSignatureSize)
+        return content;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(content.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == kSignatureSize)
+        return decoded.decoded;
+    refuse(QStringLiteral("the signature file %1 holds no Ed25519 signature").arg(AFileName));
+}
+
+} // namespace
+
+QByteArray ReleasePublicKey()
+{
+    const QByteArray fromEnvironment = qgetenv("ZELVO_RELEASE_PUBKEY").trimmed();
+    return fromEnvironment.isEmpty() ? QByteArrayLiteral(ZELVO_RELEASE_PUBKEY_DEFAULT) : fromEnvironment;
+}
+
+QString SignatureUrl(const QString& ADownloadUrl)
+{
+    return ADownloadUrl + QStringLiteral(".sig");
+}
+
+void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, const QByteArray& APublicKey)
+{
+    const auto key =
+        QByteArray::fromBase64Encoding(APublicKey.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!key || key.decoded.size() != kKeySize)
+        refuse(QStringLiteral("the release public key is not a base64 Ed25519 key"));
+    const QByteArray signature = readSignature(ASignatureFile);
+
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, file.errorString()));
+    // Ed25519 signs the message as a whole; mapping spares a copy of large archives.
+    const qint64 size = file.size();
+    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray content;
+    if (size > 0 && !data) {
+        content = file.readAll();
+        data = reinterpret_cast<const uchar*>(content.constData());
+    }
+
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(key.decoded.constData()),
+                                    kKeySize),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        refuse(QStringLiteral("the release public key cannot be used"));
+    const unsigned char empty = 0;
+    const int verdict =
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                         kSignatureSize, data ? data : &empty, static_cast<size_t>(size));
+    if (verdict != 1)
+        refuse(QStringLiteral("the signature of %1 does not match the release key").arg(AFile));
+}
+
+} // namespace zelvo
