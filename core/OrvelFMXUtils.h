@@ -1,0 +1,156 @@
+#pragma once
+
+// The application shell's services: application messages, the operator's
+// dialogs, the closing flag, utilities that work on the control tree, the
+// platform's debug log and the start-up information block.
+
+#include "OrvelControls.h"
+#include "OrvelThreading.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <map>
+
+class QObject;
+class QPlainTextEdit;
+class QWidget;
+
+namespace zelvo {
+
+// ---------------------------------------------------------------------------
+// Application messages: a text (command word, optionally "|" and one
+// argument) and the object that sent it, or none.
+
+class TMessageManager
+{
+public:
+    using TListener = std::function<void(QObject* ASender, const QString& AText)>;
+
+    // The listener stays subscribed until Unsubscribe with the returned id.
+    int SubscribeToMessage(TListener AListener);
+    void Unsubscribe(int AId);
+    // Runs every listener on the calling thread before it returns.
+    void SendMessage(QObject* ASender, const QString& AText) const;
+
+    static TMessageManager& DefaultManager();
+
+private:
+    mutable QMutex FLock;
+    std::map<int, TListener> FListeners;
+    int FNextId = 1;
+};
+
+// The application's message manager, taken by the unit initialisation.
+extern TMessageManager* GMessageManager;
+
+void SendMessage(const QString& AString);
+void SendMessage(QObject* ASender, const QString& AString);
+
+// ---------------------------------------------------------------------------
+// Dialogs. Every box goes through one presenter, which shows it modally and
+// returns when the operator has closed it; the callback runs afterwards on
+// the user-interface thread. Called from a worker, the box is handed to the
+// user-interface thread and the worker waits for it.
+
+enum class TDialogKind
+{
+    Information,
+    Warning,
+    Error,
+    Message // the plain message box
+};
+
+using TDialogPresenter = std::function<void(TDialogKind AKind, const QString& AText)>;
+
+// Replaces the presenter and returns the previous one; an empty presenter
+// restores the standard message box. Tests install one that records the text
+// and returns at once, as if OK had been pressed.
+TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter);
+
+void Info(const QString& Msg, TProc AProcOk = {});
+void Warning(const QString& Msg, TProc AProc = {});
+void Error(const QString& Msg, TProc AProc = {});
+void ShowMessage(const QString& Msg);
+
+// ---------------------------------------------------------------------------
+// Closing
+
+// True once the application has been asked to terminate, and afterwards.
+bool IsTerminating();
+// Sets the closing flag and ends the message loop.
+void Terminate();
+// The flag itself: cleared by the unit initialisation, set by the
+// application object when the message loop is asked to end.
+void SetTerminating(bool AValue);
+
+// ---------------------------------------------------------------------------
+// The control tree. Class names are compared without regard to case and
+// without the namespace (ClassNameOf).
+
+// Shows the control if hidden and centres it in its parent (in the parent's
+// layout when it has one), also after the parent is resized.
+void AlignCenter(QWidget* AControl);
+// The first object above AObject (its parent, grand-parent, ...) of that class.
+QObject* GetParentByClass(const QString& AClassName, const QObject* AObject);
+TTabItem* GetParentTabItem(const QObject* AObject);
+// True if the object lies on no page, or on the selected, visible page.
+// AObject must be given (assertion).
+bool IsParentTabActive(const QObject* AObject);
+// True if an ancestor class (the class itself not counted) has that name.
+bool IsDerivedFrom(const QMetaObject* AClass, const QString& AClassName);
+// The first direct child of that class or of a class derived from it.
+QWidget* FindFirstControlByClass(const QWidget* AControl, const QString& AName);
+// Every descendant, depth-first, whose name and AName match by LikeLeftText.
+QList<QWidget*> GetControlsNestedByName(const QWidget* ARoot, const QString& AName);
+void GetControlsNestedByName(const QWidget* ARoot, const QString& AName, QList<QWidget*>& AControlList);
+// Hides every control below ARoot whose name matches "test".
+void HideTestControls(const QWidget* ARoot);
+
+// Appends the lines of the in-memory log that the list does not hold yet.
+void MergeLog(QStringList& AStrings);
+// The same for the memo of the log page, only while its page is active; the
+// view then stands at the start of the last line.
+void MergeLog(QPlainTextEdit* AMemo);
+
+// ---------------------------------------------------------------------------
+// Platform
+
+// Sends a line to the platform's debug log (the Qt message log). "%"
+// directives take the values in order; a format whose directives do not
+// match the values is sent as it reads.
+void LogFmx(const QString& AFormat, const QVariantList& AParams = {});
+bool IsTablet();
+QString GetPlatformName();
+// The operating system's name, version and kernel build.
+QString GetDeviceInfo();
+// A date and time in the operating system's regional form.
+QString SystemDateTimeToStr(const QDateTime& ADateTime);
+
+class TFileLauncher
+{
+public:
+    // Opens a document with its default application; an executable file is
+    // started with the blank-separated Parameters. The outcome is not checked.
+    static void Open(const QString& FilePath, const QString& Parameters);
+};
+
+// ---------------------------------------------------------------------------
+// Start-up information
+
+// Program file, its date, device, build kind and form factor; built by the
+// unit initialisation for the start-up block.
+extern QString GConfig;
+
+// Writes the start-up information block to the log, ASuffix as a line of its
+// own when given.
+void AppendStartUpInfo(const QString& ASuffix);
+
+void InitOrvelFMXUtils();
+void FinalOrvelFMXUtils();
+
+} // namespace zelvo

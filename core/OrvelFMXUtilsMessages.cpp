@@ -1,0 +1,170 @@
+// Application messages, the operator's dialogs and the closing flag.
+
+#include "OrvelFMXUtils.h"
+#include "OrvelUtils.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <atomic>
+
+namespace zelvo {
+
+TMessageManager* GMessageManager = nullptr;
+
+namespace {
+
+std::atomic<bool> GTerminating{false};
+
+QMutex GPresenterLock;
+TDialogPresenter GPresenter;
+
+QString DialogTitle(TDialogKind AKind)
+{
+    switch (AKind) {
+    case TDialogKind::Information:
+        return QStringLiteral("Information");
+    case TDialogKind::Warning:
+        return QStringLiteral("Warnung");
+    case TDialogKind::Error:
+        return QStringLiteral("Fehler");
+    case TDialogKind::Message:
+        break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon DialogIcon(TDialogKind AKind)
+{
+    switch (AKind) {
+    case TDialogKind::Information:
+        return QMessageBox::Information;
+    case TDialogKind::Warning:
+        return QMessageBox::Warning;
+    case TDialogKind::Error:
+        return QMessageBox::Critical;
+    case TDialogKind::Message:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void StandardPresenter(TDialogKind AKind, const QString& AText)
+{
+    QMessageBox box(DialogIcon(AKind), DialogTitle(AKind), AText, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+void ShowDialog(TDialogKind AKind, const QString& AText, const TProc& AProc)
+{
+    // A worker must not wait for a user-interface thread that has stopped
+    // taking work; the text still reaches the log.
+    if (!IsMainThread() && IsTerminating()) {
+        LogE(QStringLiteral("Dialog while closing:") + AText);
+        return;
+    }
+    Synchronize([AKind, &AText, &AProc] {
+        TDialogPresenter presenter;
+        {
+            QMutexLocker lock(&GPresenterLock);
+            presenter = GPresenter;
+        }
+        if (presenter)
+            presenter(AKind, AText);
+        else
+            StandardPresenter(AKind, AText);
+        if (AProc)
+            AProc();
+    });
+}
+
+} // namespace
+
+int TMessageManager::SubscribeToMessage(TListener AListener)
+{
+    QMutexLocker lock(&FLock);
+    const int id = FNextId++;
+    FListeners.emplace(id, std::move(AListener));
+    return id;
+}
+
+void TMessageManager::Unsubscribe(int AId)
+{
+    QMutexLocker lock(&FLock);
+    FListeners.erase(AId);
+}
+
+void TMessageManager::SendMessage(QObject* ASender, const QString& AText) const
+{
+    // Listeners run outside the lock: one may send or subscribe in turn.
+    std::vector<TListener> listeners;
+    {
+        QMutexLocker lock(&FLock);
+        for (const auto& entry : FListeners)
+            listeners.push_back(entry.second);
+    }
+    for (const TListener& listener : listeners)
+        listener(ASender, AText);
+}
+
+TMessageManager& TMessageManager::DefaultManager()
+{
+    static TMessageManager manager;
+    return manager;
+}
+
+void SendMessage(const QString& AString)
+{
+    SendMessage(nullptr, AString);
+}
+
+void SendMessage(QObject* ASender, const QString& AString)
+{
+    TMessageManager* manager = GMessageManager ? GMessageManager : &TMessageManager::DefaultManager();
+    manager->SendMessage(ASender, AString);
+}
+
+TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter)
+{
+    QMutexLocker lock(&GPresenterLock);
+    std::swap(GPresenter, APresenter);
+    return APresenter;
+}
+
+void Info(const QString& Msg, TProc AProcOk)
+{
+    ShowDialog(TDialogKind::Information, Msg, AProcOk);
+}
+
+void Warning(const QString& Msg, TProc AProc)
+{
+    ShowDialog(TDialogKind::Warning, Msg, AProc);
+}
+
+void Error(const QString& Msg, TProc AProc)
+{
+    ShowDialog(TDialogKind::Error, Msg, AProc);
+}
+
+void ShowMessage(const QString& Msg)
+{
+    ShowDialog(TDialogKind::Message, Msg, {});
+}
+
+bool IsTerminating()
+{
+    return GTerminating.load();
+}
+
+void Terminate()
+{
+    GTerminating = true;
+    QCoreApplication::quit();
+}
+
+void SetTerminating(bool AValue)
+{
+    GTerminating = AValue;
+}
+
+} // namespace zelvo

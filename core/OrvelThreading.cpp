@@ -1,0 +1,285 @@
+#include "OrvelThreading.h"
+
+#include "OrvelControls.h"
+#include "OrvelErrors.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelUtils.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+
+namespace zelvo {
+
+std::shared_ptr<TTaskRegistry> GTask;
+
+namespace {
+
+std::atomic<QThread*> GMainThread{nullptr};
+std::atomic<quint64> GNextTaskId{1};
+
+// What one call hands to its worker.
+struct TTaskContext
+{
+    TProc Proc;
+    TProc SyncProc;
+    QPointer<QWidget> Indicator;
+    bool HasIndicator = false;
+    quint64 Id = 0;
+    std::shared_ptr<TTaskRegistry> Registry;
+};
+
+std::shared_ptr<TTaskContext> NewContext(QWidget* AProgressIndicator)
+{
+    auto context = std::make_shared<TTaskContext>();
+    context->Indicator = AProgressIndicator;
+    context->HasIndicator = AProgressIndicator != nullptr;
+    context->Id = GNextTaskId.fetch_add(1);
+    context->Registry = GTask;
+    return context;
+}
+
+void RegisterTask(const TTaskContext& AContext)
+{
+    if (AContext.Registry)
+        AContext.Registry->Add(AContext.Id);
+}
+
+// The end of every task, also after a failure. While the application closes
+// the user-interface thread takes nothing more, so the count stays as it is.
+void FinishTask(const TTaskContext& AContext)
+{
+    if (IsTerminating())
+        return;
+    if (AContext.HasIndicator) {
+        try {
+            QPointer<QWidget> indicator = AContext.Indicator;
+            Synchronize([indicator] { EndProgress(indicator); });
+        } catch (...) {
+            LogE(QStringLiteral("TaskExecSync:EndProgress:") + ExceptionMessage(std::current_exception()));
+        }
+    }
+    if (AContext.Registry)
+        AContext.Registry->Remove(AContext.Id);
+}
+
+// The state of one FutureExec call, shared by the caller and the worker.
+struct TFutureState
+{
+    std::atomic<bool> Done{false};
+    QString Value;
+    std::exception_ptr Error;
+};
+
+} // namespace
+
+void TTaskRegistry::Add(quint64 ATaskId)
+{
+    QMutexLocker lock(&FLock);
+    if (!FTasks.contains(ATaskId))
+        FTasks.append(ATaskId);
+}
+
+void TTaskRegistry::Remove(quint64 ATaskId)
+{
+    QMutexLocker lock(&FLock);
+    FTasks.removeOne(ATaskId);
+}
+
+bool TTaskRegistry::Contains(quint64 ATaskId) const
+{
+    QMutexLocker lock(&FLock);
+    return FTasks.contains(ATaskId);
+}
+
+qsizetype TTaskRegistry::Count() const
+{
+    QMutexLocker lock(&FLock);
+    return FTasks.size();
+}
+
+void TaskExecSync(TProc AProc)
+{
+    TaskExecSync(std::move(AProc), TProc(), nullptr);
+}
+
+void TaskExecSync(TProc AProc, QWidget* AProgressIndicator)
+{
+    TaskExecSync(std::move(AProc), TProc(), AProgressIndicator);
+}
+
+void TaskExecSync(TProc AProc, TProc ASyncProc)
+{
+    TaskExecSync(std::move(AProc), std::move(ASyncProc), nullptr);
+}
+
+void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator)
+{
+    auto context = NewContext(AProgressIndicator);
+    context->Proc = std::move(AProc);
+    context->SyncProc = std::move(ASyncProc);
+    BeginProgress(AProgressIndicator);
+    QThreadPool::globalInstance()->start([context] {
+        RegisterTask(*context);
+        try {
+            if (context->Proc)
+                context->Proc();
+            if (context->SyncProc && !IsTerminating())
+                Synchronize(context->SyncProc);
+        } catch (...) {
+            LogE(QStringLiteral("TaskExecSync:") + ExceptionMessage(std::current_exception()));
+        }
+        FinishTask(*context);
+    });
+}
+
+QString FutureExec(TFuncStr AFunc, TProc ASyncProc, QWidget* AProgressIndicator,
+                   const QString& AMessageCommand)
+{
+    auto context = NewContext(AProgressIndicator);
+    context->SyncProc = std::move(ASyncProc);
+    auto state = std::make_shared<TFutureState>();
+    LogI(QStringLiteral("FutureExec"));
+    BeginProgress(AProgressIndicator);
+    QThreadPool::globalInstance()->start(
+        [context, state, func = std::move(AFunc), command = AMessageCommand] {
+            RegisterTask(*context);
+            try {
+                if (func)
+                    state->Value = func();
+                if (context->SyncProc && !IsTerminating())
+                    Synchronize(context->SyncProc);
+                if (!command.isEmpty() && !IsTerminating()) {
+                    const QString message = command + QLatin1Char('|') + state->Value;
+                    Synchronize([&message] { SendMessage(message); });
+                }
+            } catch (...) {
+                state->Error = std::current_exception();
+                // Nobody waits for the message form: its failure would otherwise go unseen.
+                if (!command.isEmpty())
+                    LogE(QStringLiteral("FutureExec:") + command + QLatin1Char(':') +
+                         ExceptionMessage(state->Error));
+            }
+            state->Done.store(true, std::memory_order_release);
+            FinishTask(*context);
+        });
+    if (!AMessageCommand.isEmpty())
+        return {};
+    while (!state->Done.load(std::memory_order_acquire))
+        Delay(111);
+    if (state->Error) {
+        LogE(QStringLiteral("Error:FutureExec:TaskStatus=Exception"));
+        std::rethrow_exception(state->Error);
+    }
+    return state->Value;
+}
+
+bool IsMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QThread* mainThread = app ? app->thread() : GMainThread.load();
+    return QThread::currentThread() == mainThread;
+}
+
+void Synchronize(const TProc& AProc)
+{
+    if (!AProc)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || IsMainThread()) {
+        AProc();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        app,
+        [&AProc, &error] {
+            try {
+                AProc();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void BeginProgress(QWidget* AProgressIndicator)
+{
+    if (!AProgressIndicator)
+        return;
+    if (!IsMainThread()) {
+        QPointer<QWidget> indicator = AProgressIndicator;
+        Synchronize([indicator] { BeginProgress(indicator); });
+        return;
+    }
+    // The indicator's own flags, not the window's: the count must hold while
+    // the window itself is not shown yet.
+    if (!AProgressIndicator->isHidden() && !AProgressIndicator->testAttribute(Qt::WA_Disabled)) {
+        SetTag(AProgressIndicator, GetTag(AProgressIndicator) + 1);
+        return;
+    }
+    SetTag(AProgressIndicator, 1);
+    AProgressIndicator->setEnabled(true);
+    AProgressIndicator->setVisible(true);
+}
+
+void EndProgress(QWidget* AProgressIndicator)
+{
+    if (!AProgressIndicator)
+        return;
+    if (!IsMainThread()) {
+        QPointer<QWidget> indicator = AProgressIndicator;
+        Synchronize([indicator] { EndProgress(indicator); });
+        return;
+    }
+    const int count = GetTag(AProgressIndicator) - 1;
+    SetTag(AProgressIndicator, count);
+    if (count <= 0) {
+        AProgressIndicator->setVisible(false);
+        AProgressIndicator->setEnabled(false);
+    }
+}
+
+void Delay(quint32 Milliseconds)
+{
+    if (Milliseconds == 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 remaining = qint64(Milliseconds) - clock.elapsed();
+        if (remaining <= 0)
+            return;
+        if (!QCoreApplication::instance()) {
+            QThread::msleep(quint64(remaining));
+            continue;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::milliseconds(remaining), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        // After the application has quit no event loop runs any more; sleep instead of spinning.
+        if (loop.exec() < 0)
+            QThread::msleep(quint64(remaining));
+    }
+}
+
+void InitOrvelThreading()
+{
+    GMainThread = QThread::currentThread();
+    if (!GTask)
+        GTask = std::make_shared<TTaskRegistry>();
+}
+
+void FinalOrvelThreading()
+{
+    GTask.reset();
+}
+
+} // namespace zelvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace zelvo {
+
+using TProc = std::function<void()>;
+using TFuncStr = std::function<QString()>;
+
+// The running tasks: each task adds its id when its work begins and removes it
+// when the work has ended. Nothing waits on it; it shows what is in flight.
+class TTaskRegistry
+{
+public:
+    void Add(quint64 ATaskId);
+    void Remove(quint64 ATaskId);
+    bool Contains(quint64 ATaskId) const;
+    qsizetype Count() const;
+
+private:
+    mutable QMutex FLock;
+    QList<quint64> FTasks;
+};
+
+// Owned by the unit initialisation. Tasks keep their own reference, so a task
+// still running after the finalisation does not touch a freed registry.
+extern std::shared_ptr<TTaskRegistry> GTask;
+
+// Starts AProc on a worker of the global thread pool and returns at once.
+// ASyncProc then runs on the user-interface thread (the worker waits for it).
+// The indicator counts the task from now until the task has ended. A failure
+// in either procedure ends the task and is logged; callers that must tell the
+// operator report inside their procedures.
+void TaskExecSync(TProc AProc);
+void TaskExecSync(TProc AProc, QWidget* AProgressIndicator);
+void TaskExecSync(TProc AProc, TProc ASyncProc);
+void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator);
+
+// Runs AFunc on a worker. With an empty AMessageCommand it waits, keeping the
+// message loop running, and returns the text; a failure of AFunc is logged as
+// "Error:FutureExec:TaskStatus=Exception" and raised again here. With a
+// command it returns an empty text at once and later sends the application
+// message AMessageCommand + "|" + text on the user-interface thread.
+QString FutureExec(TFuncStr AFunc, TProc ASyncProc = {}, QWidget* AProgressIndicator = nullptr,
+                   const QString& AMessageCommand = {});
+
+bool IsMainThread();
+
+// Runs AProc on the user-interface thread and waits until it has finished;
+// directly when already there. A failure there is raised again in the caller.
+void Synchronize(const TProc& AProc);
+
+// Counts one more (or one less) piece of work on a busy indicator through its
+// "Tag"; the indicator is shown and enabled exactly while the count is above 0.
+void BeginProgress(QWidget* AProgressIndicator);
+void EndProgress(QWidget* AProgressIndicator);
+
+// Waits at least the given time while the thread keeps handling its events;
+// the thread sleeps between events. Delay(0) returns at once.
+void Delay(quint32 Milliseconds);
+
+void InitOrvelThreading();
+void FinalOrvelThreading();
+
+} // namespace zelvo
