@@ -97,22 +97,22 @@ QString AnsiDecode(const QByteArray& ABytes);
 // Number and date conventions of the program (de-DE with a few fixed values).
 struct TFormatSettings
 {
-    QString LocaleName;
-    QString CurrencyString;
+    QString LocaleName = QStringLiteral("de-DE");
+    QString CurrencyString = QStringLiteral("€");
     int CurrencyFormat = 3; // amount, blank, symbol
     int NegCurrFormat = 8;  // minus, amount, blank, symbol
     int CurrencyDecimals = 2;
-    QChar DateSeparator;
-    QChar TimeSeparator;
-    QChar ListSeparator;
-    QString ShortDateFormat; // "/" stands for DateSeparator
-    QString LongDateFormat;
+    QChar DateSeparator = u'.';
+    QChar TimeSeparator = u':';
+    QChar ListSeparator = u';';
+    QString ShortDateFormat = QStringLiteral("dd/MM/yyyy"); // "/" stands for DateSeparator
+    QString LongDateFormat = QStringLiteral("dddd, d/ MMMM yyyy");
     QString TimeAMString;
     QString TimePMString;
-    QString ShortTimeFormat;
-    QString LongTimeFormat;
-    QChar ThousandSeparator;
-    QChar DecimalSeparator;
+    QString ShortTimeFormat = QStringLiteral("hh:mm");
+    QString LongTimeFormat = QStringLiteral("hh:mm:ss");
+    QChar ThousandSeparator = u'.';
+    QChar DecimalSeparator = u',';
     int TwoDigitYearCenturyWindow = 50;
     QStringList LongMonthNames; // January first
     QStringList ShortMonthNames;

@@ -1,0 +1,235 @@
+#include "OrvelFileUtils.h"
+
+#include "Exceptions.h"
+#include "OrvelClasses.h"
+#include "OrvelUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace zelvo {
+
+std::atomic<bool> GSingleLogFile{false};
+QSettings* IniFile = nullptr;
+
+namespace {
+
+QMutex GLocationLock;
+TProgramLocation GLocation;
+
+// Both separators count as folder separators in names handed to us.
+bool IsSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+QString CombinePath(const QString& AFolder, const QString& AName)
+{
+    return AddPathDelim(AFolder) + AName;
+}
+
+QString RunningExecutable()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+} // namespace
+
+void SetProgramLocation(const TProgramLocation& ALocation)
+{
+    QMutexLocker lock(&GLocationLock);
+    GLocation = ALocation;
+}
+
+TProgramLocation GetProgramLocation()
+{
+    QMutexLocker lock(&GLocationLock);
+    return GLocation;
+}
+
+QStringList ProgramParams()
+{
+    const TProgramLocation loc = GetProgramLocation();
+    if (loc.Params)
+        return *loc.Params;
+    QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return args;
+}
+
+QChar PathDelim()
+{
+    return QDir::separator();
+}
+
+QString AddPathDelim(const QString& APath)
+{
+    if (!APath.isEmpty() && IsSeparator(APath.back()))
+        return APath;
+    return APath + PathDelim();
+}
+
+QString ExeName()
+{
+    const TProgramLocation loc = GetProgramLocation();
+    const QString name = loc.ExeName.isEmpty() ? RunningExecutable() : loc.ExeName;
+    ZASSERT(!name.isEmpty());
+    return QDir::toNativeSeparators(name);
+}
+
+QString GetAppPath()
+{
+    return AddPathDelim(QDir::toNativeSeparators(QFileInfo(ExeName()).absolutePath()));
+}
+
+QString GetWorkPath()
+{
+    return GetAppPath();
+}
+
+QString GetDocPath()
+{
+    const TProgramLocation loc = GetProgramLocation();
+    QString docs = loc.DocumentsDir.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                       : loc.DocumentsDir;
+    docs = QDir::toNativeSeparators(docs);
+    if (ExeName().contains(QLatin1String("tembro"), Qt::CaseInsensitive))
+        return CombinePath(CombinePath(docs, QStringLiteral("Vaski")), QStringLiteral("documents"));
+    return AddPathDelim(docs);
+}
+
+QString GetDocDir()
+{
+    return GetDocPath();
+}
+
+QString GetDocFileName(const QString& AFileName)
+{
+    if (TrimText(AFileName).isEmpty())
+        return QString();
+    qsizetype cut = AFileName.size();
+    while (cut > 0 && !IsSeparator(AFileName[cut - 1]))
+        --cut;
+    return CombinePath(GetDocPath(), AFileName.mid(cut));
+}
+
+bool FileMove(const QString& SourceFileName, const QString& DestFileName)
+{
+    if (SourceFileName.compare(DestFileName, Qt::CaseInsensitive) == 0)
+        return true;
+    try {
+        if (!QFileInfo(SourceFileName).isFile())
+            throw Exception(QStringLiteral("%1 does not exist").arg(SourceFileName));
+        QFile dest(DestFileName);
+        if (dest.exists() && !dest.remove())
+            throw Exception(QStringLiteral("%1 cannot be deleted: %2").arg(DestFileName, dest.errorString()));
+        QFile source(SourceFileName);
+        if (!source.rename(DestFileName))
+            throw Exception(QStringLiteral("%1 cannot be moved to %2: %3")
+                                .arg(SourceFileName, DestFileName, source.errorString()));
+        return true;
+    } catch (const Exception& e) {
+        LogE(QStringLiteral("FileMove:") + e.message());
+        return false;
+    }
+}
+
+QDateTime FileDateTime(const QString& Path)
+{
+    const QFileInfo info(Path);
+    if (!info.exists())
+        return QDateTime();
+    return info.lastModified().toLocalTime();
+}
+
+qint64 GetFileSize(const QString& AFileName)
+{
+    if (AFileName.endsWith(u':') || AFileName.endsWith(QLatin1String(":\\")))
+        return -1;
+    const QFileInfo info(AFileName);
+    if (!info.exists() || info.isDir())
+        return -1;
+    return info.size();
+}
+
+qint64 GetObjectSize(const QString& AFileName)
+{
+    return GetFileSize(AFileName);
+}
+
+QString GetLogFileName(const QString& ASubDir, bool AFilenameWithDate)
+{
+    const QString base = QFileInfo(ExeName()).completeBaseName();
+    if (GSingleLogFile)
+        return CombinePath(GetDocDir(), base + QStringLiteral(".log"));
+    QString r = GetAppPath();
+    if (!ASubDir.isEmpty()) {
+        QString sub = ASubDir;
+        sub.remove(u'/').remove(u'\\');
+        r += sub + PathDelim();
+    }
+    r += base;
+    if (AFilenameWithDate)
+        r += u'_' + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return r + QStringLiteral(".log");
+}
+
+void SaveLogFile()
+{
+    const QString name = GetLogFileName(QStringLiteral("log"), true);
+    try {
+        ZASSERT(stLog);
+        const QString folder = QFileInfo(name).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw Exception(QStringLiteral("cannot create the folder %1").arg(folder));
+        // Held over the write so that the file is one consistent copy of the log.
+        TStringTable* log = stLog->LockList();
+        try {
+            log->SaveToFile(name, false);
+            stLog->UnlockList();
+        } catch (...) {
+            stLog->UnlockList();
+            throw;
+        }
+        stLog->SetFileName(name);
+    } catch (const std::exception& e) {
+        const auto* ze = dynamic_cast<const Exception*>(&e);
+        throw Exception(QStringLiteral("SaveLogFile:Datei %1 konnte nicht gespeichert werden:%2")
+                            .arg(name, ze ? ze->message() : QString::fromUtf8(e.what())));
+    }
+}
+
+int LogIAndSave(const QString& AString)
+{
+    const int r = LogI(AString);
+    SaveLogFile();
+    return r;
+}
+
+int LogEAndSave(const QString& AString)
+{
+    const int r = LogE(AString);
+    SaveLogFile();
+    return r;
+}
+
+void InitOrvelFileUtils()
+{
+    GSingleLogFile = false;
+}
+
+void FinalizeOrvelFileUtils()
+{
+    IniFile = nullptr;
+}
+
+} // namespace zelvo

@@ -1,0 +1,208 @@
+#include "Exceptions.h"
+#include "OrvelUtils.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <memory>
+#include <openssl/evp.h>
+
+namespace zelvo {
+
+TLbRijndael* LbRijndael = nullptr;
+
+namespace {
+
+constexpr int kBlock = 16;
+
+const QString& FormatError()
+{
+    static const QString s = QStringLiteral("Decode:Invalid code format.");
+    return s;
+}
+
+using TCipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// Each 16-byte block on its own under the key (electronic-codebook mode).
+QByteArray AesEcb(const QByteArray& AIn, const QByteArray& AKey, bool AEncrypt)
+{
+    ZASSERT(AKey.size() == 32);
+    ZASSERT(AIn.size() % kBlock == 0);
+    TCipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const auto* key = reinterpret_cast<const unsigned char*>(AKey.constData());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key, nullptr, AEncrypt ? 1 : 0) != 1)
+        throw Exception(QStringLiteral("AES:cipher set-up failed"));
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    QByteArray out(AIn.size() + kBlock, Qt::Uninitialized);
+    int len = 0;
+    int fin = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(AIn.constData()),
+                         static_cast<int>(AIn.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + len, &fin) != 1)
+        throw Exception(QStringLiteral("AES:cipher failed"));
+    out.resize(len + fin);
+    return out;
+}
+
+const QByteArray& CurrentKey()
+{
+    ZASSERT(LbRijndael != nullptr);
+    return LbRijndael->Key;
+}
+
+} // namespace
+
+QByteArray AppKeyFromSetting(const QString& ASetting)
+{
+    static const QRegularExpression hex64(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (hex64.match(ASetting).hasMatch())
+        return QByteArray::fromHex(ASetting.toLatin1());
+    return QCryptographicHash::hash(ASetting.toUtf8(), QCryptographicHash::Sha256);
+}
+
+namespace {
+
+QString Secret(const char* AName, const char* ADefault)
+{
+    const QString env = qEnvironmentVariable(AName);
+    return env.isEmpty() ? QString::fromUtf8(ADefault) : env;
+}
+
+} // namespace
+
+QString GetAppKeySetting()
+{
+    return Secret("ZELVO_APP_KEY", ZELVO_APP_KEY_DEFAULT);
+}
+
+QString GetSysPassPhrase()
+{
+    return Secret("ZELVO_SYS_PASSPHRASE", ZELVO_SYS_PASSPHRASE_DEFAULT);
+}
+
+QString GetReleasePubKey()
+{
+    return Secret("ZELVO_RELEASE_PUBKEY", ZELVO_RELEASE_PUBKEY_DEFAULT);
+}
+
+QByteArray AesEncryptBlocks(const QByteArray& AData, const QByteArray& AKey)
+{
+    const qsizetype rest = AData.size() % kBlock;
+    QByteArray plain = AData;
+    plain.append(kBlock - rest, '\0');
+    plain[plain.size() - 1] = static_cast<char>(rest);
+    return AesEcb(plain, AKey, true);
+}
+
+QByteArray AesDecryptBlocks(const QByteArray& ACipher, const QByteArray& AKey)
+{
+    if (ACipher.isEmpty() || ACipher.size() % kBlock != 0)
+        throw Exception(FormatError());
+    QByteArray plain = AesEcb(ACipher, AKey, false);
+    const int count = static_cast<unsigned char>(plain.back());
+    if (count >= kBlock)
+        throw Exception(FormatError());
+    plain.resize(plain.size() - kBlock + count);
+    return plain;
+}
+
+QString MyEncode(const QString& AString, bool AWantReturns)
+{
+    const QByteArray& key = CurrentKey();
+    // After the 1st, 8th, 15th ... character one random character is inserted,
+    // so that no two encodings of a text are alike.
+    const QByteArray text = AnsiEncode(AString);
+    QByteArray scrambled;
+    scrambled.reserve(text.size() + text.size() / 7 + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        scrambled.append(text[i]);
+        if (i % 7 == 0)
+            scrambled.append(static_cast<char>(QRandomGenerator::global()->bounded(1, 251)));
+    }
+    const QByteArray inner = AesEncryptBlocks(scrambled, key).toBase64();
+    const QByteArray outer = inner.toBase64();
+    if (!AWantReturns)
+        return QString::fromLatin1(outer);
+    QByteArray lines;
+    for (qsizetype i = 0; i < outer.size(); i += 76) {
+        if (i > 0)
+            lines.append("\r\n");
+        lines.append(outer.mid(i, 76));
+    }
+    return QString::fromLatin1(lines);
+}
+
+QString MyDecode(const QString& AString)
+{
+    const QByteArray& key = CurrentKey();
+    try {
+        QByteArray outer;
+        for (QChar c : AString) {
+            const char16_t u = c.unicode();
+            if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
+                u == '/' || u == '=')
+                outer.append(static_cast<char>(u));
+        }
+        const auto inner = QByteArray::fromBase64Encoding(outer, QByteArray::AbortOnBase64DecodingErrors);
+        if (!inner)
+            throw Exception(FormatError());
+        const auto cipher = QByteArray::fromBase64Encoding(*inner, QByteArray::AbortOnBase64DecodingErrors);
+        if (!cipher)
+            throw Exception(FormatError());
+        const QByteArray scrambled = AesDecryptBlocks(*cipher, key);
+        QByteArray text;
+        text.reserve(scrambled.size());
+        for (qsizetype i = 0; i < scrambled.size(); ++i) {
+            if ((i + 1) % 8 != 2)
+                text.append(scrambled[i]);
+        }
+        return AnsiDecode(text);
+    } catch (const std::exception&) {
+        throw Exception(FormatError());
+    }
+}
+
+QString GetUid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+QString MyGUIDToString(const QUuid& Guid)
+{
+    return Guid.toString(QUuid::WithBraces).toUpper();
+}
+
+bool IsUid(const QString& AString)
+{
+    QString s = AString;
+    s.remove(u'{').remove(u'}').remove(u'-').remove(u'_');
+    if (s.size() != 32)
+        return false;
+    for (QChar c : s) {
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
+            return false;
+    }
+    return true;
+}
+
+QString StringToUidString(const QString& AString)
+{
+    return AString.toLower();
+}
+
+QString MD5(const QString& AText)
+{
+    QByteArray bytes(AText.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t u = AText[i].unicode();
+        bytes[i] = u > 127 ? '?' : static_cast<char>(u);
+    }
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.constData(), bytes.size(), md, &len, EVP_md5(), nullptr) != 1)
+        throw Exception(QStringLiteral("MD5:digest failed"));
+    return QByteArray(reinterpret_cast<const char*>(md), len).toHex().toUpper();
+}
+
+} // namespace zelvo

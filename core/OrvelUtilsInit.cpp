@@ -1,0 +1,127 @@
+#include "Exceptions.h"
+#include "OrvelClasses.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace zelvo {
+
+TStringTable* Gsl = nullptr;
+TStringTable* stLogFile = nullptr;
+
+namespace {
+
+// The generator's input file in the documents folder, encoded under the
+// development key. Builds with another key cannot read it and skip the generator.
+const char* const kGeneratorInput = "";
+
+QString ChangeFileExt(const QString& AFileName, const QString& AExt)
+{
+    const qsizetype dot = AFileName.lastIndexOf(u'.');
+    const qsizetype sep = std::max(AFileName.lastIndexOf(u'/'), AFileName.lastIndexOf(u'\\'));
+    return (dot > sep ? AFileName.left(dot) : AFileName) + AExt;
+}
+
+// "const char* const CName = "<encoded>";" with values over 200 characters
+// split into two literals.
+QString ConstantDeclaration(const QString& AName, const QString& AValue)
+{
+    QString name = AName;
+    while (name.endsWith(u'_'))
+        name.chop(1);
+    QString literal = u'"' + AValue.left(200) + u'"';
+    if (AValue.size() > 200)
+        literal += QStringLiteral("\n    \"") + AValue.mid(200) + u'"';
+    return QStringLiteral("const char* const C%1 = %2;").arg(name, literal);
+}
+
+QString GeneratorInputName()
+{
+    try {
+        const QString name = MyDecode(QString::fromLatin1(kGeneratorInput));
+        return name.isEmpty() ? QString() : GetDocFileName(name);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+void LoadSystemLogFile()
+{
+    const QString name = GetDocFileName(QStringLiteral("stlogfile.txt"));
+    try {
+        if (QFileInfo(name).isFile())
+            stLogFile->LoadFromFile(name, false);
+    } catch (const Exception& e) {
+        LogE(QStringLiteral("OrvelUtils.Init.stLogFile:") + e.message());
+    }
+}
+
+} // namespace
+
+void RunEncodedConstantsGenerator()
+{
+    const QString input = GeneratorInputName();
+    try {
+        if (!input.isEmpty() && QFileInfo(input).isFile()) {
+            stIni->LoadFromFile(input, false);
+            bool added = false;
+            const int count = stIni->Count();
+            for (int i = 0; i < count; ++i) {
+                const QString name = stIni->GetNames(i);
+                if (name.isEmpty() || name.endsWith(u'_'))
+                    continue;
+                if (stIni->GetValues(name + u'_').isEmpty()) {
+                    stIni->SetValues(name + u'_', MyEncode(stIni->GetValueFromIndex(i), false));
+                    added = true;
+                }
+            }
+            if (added) {
+                stIni->Sort();
+                stIni->SaveToFile(input, false);
+                for (int i = stIni->Count() - 1; i >= 0; --i) {
+                    const QString name = stIni->GetNames(i);
+                    if (!name.endsWith(u'_'))
+                        stIni->Delete(i);
+                    else
+                        stIni->SetStrings(i, ConstantDeclaration(name, stIni->GetValueFromIndex(i)));
+                }
+                stIni->SaveToFile(ChangeFileExt(input, QStringLiteral(".inc")), false);
+            }
+        }
+    } catch (const Exception& e) {
+        LogE(QStringLiteral("OrvelUtils.Init.MyStrings:") + e.message());
+    }
+    stIni->Clear();
+}
+
+void InitOrvelUtils()
+{
+    LbRijndael = new TLbRijndael{AppKeyFromSetting(GetAppKeySetting())};
+    if (!stLog)
+        stLog = new TThreadStringTable;
+    if (!stVar)
+        stVar = new TThreadStringTable;
+    if (!stIni)
+        stIni = new TThreadStringTable;
+    Gsl = new TStringTable;
+    RunEncodedConstantsGenerator();
+    GFormatSettings = DefaultFormatSettings();
+    IniFile = nullptr;
+    stLogFile = new TStringTable;
+    LoadSystemLogFile();
+}
+
+void FinalizeOrvelUtils()
+{
+    Fan(stLog);
+    Fan(stVar);
+    Fan(stIni);
+    Fan(LbRijndael);
+    Fan(stLogFile);
+    Fan(Gsl);
+    GFormatSettings = TFormatSettings();
+}
+
+} // namespace zelvo
