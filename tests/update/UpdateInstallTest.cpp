@@ -1,0 +1,389 @@
+#include "UpdateInstall.h"
+
+#include "Exceptions.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <openssl/evp.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+using namespace zelvo;
+using ::testing::HasSubstr;
+
+namespace {
+
+const QByteArray kOldProgram = "#!/bin/sh\necho old build\n";
+const QByteArray kNewProgram = "#!/bin/sh\necho new build\n" + QByteArray(5000, 'n');
+
+// A fresh Ed25519 key pair standing in for the release key.
+class SigningKey
+{
+public:
+    SigningKey()
+    {
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+        EVP_PKEY* key = nullptr;
+        if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &key) != 1)
+            throw std::runtime_error("SigningKey: keygen failed");
+        FKey.reset(key);
+    }
+
+    QByteArray publicKey() const
+    {
+        unsigned char raw[32];
+        size_t size = sizeof(raw);
+        EVP_PKEY_get_raw_public_key(FKey.get(), raw, &size);
+        return QByteArray(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(size)).toBase64();
+    }
+
+    QByteArray sign(const QByteArray& AData) const
+    {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        QByteArray signature(64, '\0');
+        size_t size = 64;
+        if (EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, FKey.get()) != 1 ||
+            EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
+                           reinterpret_cast<const unsigned char*>(AData.constData()),
+                           static_cast<size_t>(AData.size())) != 1)
+            throw std::runtime_error("SigningKey: sign failed");
+        return signature;
+    }
+
+private:
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> FKey{nullptr, &EVP_PKEY_free};
+};
+
+struct ZipEntry
+{
+    QByteArray name;
+    QByteArray data;
+    std::optional<mode_t> mode = {}; // unix mode incl. file type; archive default when absent
+    bool directory = false;
+};
+
+QByteArray readFile(const QString& AName)
+{
+    QFile file(AName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& AName, const QByteArray& AData)
+{
+    QDir().mkpath(QFileInfo(AName).path());
+    QFile file(AName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(AData);
+}
+
+// Writes the entries as given, also names a careful archiver would never write.
+void writeZip(const QString& AFile, const QList<ZipEntry>& AEntries, bool AStored = false)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(AFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ZipEntry& entry : AEntries) {
+        zip_int64_t index;
+        if (entry.directory) {
+            index = zip_dir_add(archive, entry.name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, entry.data.constData(), entry.data.size(), 0);
+            index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        ASSERT_GE(index, 0) << entry.name.constData() << ": " << zip_strerror(archive);
+        if (AStored)
+            zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
+        if (entry.mode)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, *entry.mode << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// A program folder holding the running build, an archive of the next one and its signature.
+class UpdateInstallTest : public ::testing::Test
+{
+public:
+    void SetUp() override { resetProgramFolder(); }
+
+    void resetProgramFolder()
+    {
+        QDir(programDir()).removeRecursively();
+        writeFile(programFile(), kOldProgram);
+        QFile::setPermissions(programFile(), QFile::permissions(programFile()) | QFileDevice::ExeOwner);
+        writeFile(programDir() + "/report01.fr3", "operator's template");
+        writeFile(programDir() + "/resources/logo.svg", "old logo");
+    }
+
+    QString programDir() const { return FRoot.filePath(QStringLiteral("program")); }
+    QString programFile() const { return programDir() + QStringLiteral("/zelvo"); }
+    QString archive() const { return programDir() + QStringLiteral("/download.zip"); }
+    QString signature() const { return archive() + QStringLiteral(".sig"); }
+
+    void makeSignedArchive(const QList<ZipEntry>& AEntries, bool AStored = false)
+    {
+        writeZip(archive(), AEntries, AStored);
+        signArchive();
+    }
+    void signArchive() { writeFile(signature(), FKey.sign(readFile(archive()))); }
+
+    UpdateInstallResult install(const UpdateInstallProgress& AProgress = {})
+    {
+        return InstallUpdate(archive(), signature(), programFile(), AProgress, FKey.publicKey());
+    }
+
+    // Every file below the program folder (hidden ones too) and its content, except the download.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(FRoot.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.startsWith(archive()))
+                files.insert(QDir(FRoot.path()).relativeFilePath(file), readFile(file));
+        }
+        return files;
+    }
+
+    static QList<ZipEntry> goodEntries()
+    {
+        return {{"resources/", {}, {}, true},
+                {"resources/logo.svg", "new logo", 0100644},
+                {"zelvo", kNewProgram, 0100755},
+                {"lib/libextra.so.1", "library", 0100644}};
+    }
+
+    QTemporaryDir FRoot;
+    SigningKey FKey;
+};
+
+} // namespace
+
+TEST_F(UpdateInstallTest, SwapsInTheNewFilesAndKeepsTheOldProgramBeside)
+{
+    writeFile(programFile() + "_moved", "build before last");
+    makeSignedArchive(goodEntries());
+    QList<QPair<int, int>> steps;
+
+    const UpdateInstallResult result = install([&](int ADone, int ATotal) { steps.append({ADone, ATotal}); });
+
+    EXPECT_EQ(readFile(programFile()), kNewProgram);
+    EXPECT_TRUE(QFileInfo(programFile()).isExecutable());
+    EXPECT_EQ(result.movedProgram, programFile() + "_moved");
+    EXPECT_EQ(readFile(result.movedProgram), kOldProgram);
+    EXPECT_EQ(readFile(programDir() + "/resources/logo.svg"), "new logo");
+    EXPECT_EQ(readFile(programDir() + "/lib/libextra.so.1"), "library");
+    EXPECT_EQ(readFile(programDir() + "/report01.fr3"), "operator's template");
+    EXPECT_FALSE(QFileInfo::exists(programDir() + "/" + UpdateStagingFolderName()));
+    EXPECT_EQ(result.files, QStringList({"resources/logo.svg", "zelvo", "lib/libextra.so.1"}));
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), qMakePair(6, 6));
+}
+
+TEST_F(UpdateInstallTest, TheNewProgramIsExecutableWhateverTheArchiveSays)
+{
+    makeSignedArchive({{"zelvo", kNewProgram, 0100644}, {"notes.txt", "text", 0100600}});
+    install();
+    EXPECT_TRUE(QFileInfo(programFile()).isExecutable());
+    EXPECT_EQ(QFile::permissions(programDir() + "/notes.txt") & QFileDevice::ExeOwner, 0);
+    EXPECT_EQ(QFile::permissions(programDir() + "/notes.txt") & QFileDevice::ReadOther, 0);
+}
+
+TEST_F(UpdateInstallTest, ABadOrMissingSignatureTouchesNothing)
+{
+    SigningKey otherKey;
+    const struct
+    {
+        const char* what;
+        std::function<void(UpdateInstallTest&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"archive changed after signing",
+         [](UpdateInstallTest& t) {
+             QByteArray data = readFile(t.archive());
+             data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0x01);
+             writeFile(t.archive(), data);
+         },
+         "does not match"},
+        {"signature changed",
+         [](UpdateInstallTest& t) {
+             QByteArray sig = readFile(t.signature());
+             sig[10] = static_cast<char>(sig[10] ^ 0x80);
+             writeFile(t.signature(), sig);
+         },
+         "does not match"},
+        {"signature missing", [](UpdateInstallTest& t) { QFile::remove(t.signature()); }, "is missing"},
+        {"signed by another key",
+         [&](UpdateInstallTest& t) { writeFile(t.signature(), otherKey.sign(readFile(t.archive()))); },
+         "does not match"},
+        {"signature truncated",
+         [](UpdateInstallTest& t) { writeFile(t.signature(), readFile(t.signature()).left(63)); },
+         "no Ed25519 signature"},
+        {"error page instead of a signature",
+         [](UpdateInstallTest& t) { writeFile(t.signature(), "<html>404 Not Found</html>"); },
+         "no Ed25519 signature"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramFolder();
+        makeSignedArchive(goodEntries());
+        c.spoil(*this);
+        const auto before = snapshot();
+        try {
+            install();
+            ADD_FAILURE() << "installed";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr("VerifyFileSignature: "));
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(UpdateInstallTest, SignatureFileMayHoldBase64AndTheKeyMustBeValid)
+{
+    makeSignedArchive(goodEntries());
+    writeFile(signature(), readFile(signature()).toBase64() + "\n");
+    EXPECT_NO_THROW(VerifyFileSignature(archive(), signature(), FKey.publicKey()));
+    EXPECT_THROW(VerifyFileSignature(archive(), signature(), ""), Exception);
+    EXPECT_THROW(VerifyFileSignature(archive(), signature(), "AAAA"), Exception);
+}
+
+TEST_F(UpdateInstallTest, UnsafeOrUnfitArchivesAreRefusedBeforeAnythingMoves)
+{
+    const struct
+    {
+        QList<ZipEntry> entries;
+        const char* message;
+    } cases[] = {
+        {{{"../x", "escape"}}, "leads out of the program folder"},
+        {{{"resources/../../x", "escape"}}, "leads out of the program folder"},
+        {{{"..\\x", "escape"}}, "leads out of the program folder"},
+        {{{"/tmp/zelvo-update-test-x", "absolute"}}, "absolute path"},
+        {{{"C:/x", "absolute"}}, "absolute path"},
+        {{{"\\x", "absolute"}}, "absolute path"},
+        {{{"link", "/etc/passwd", 0120777}}, "symbolic link"},
+        {{{"report01.fr3", "without the program"}}, "does not contain the program file zelvo"},
+        {{{".update-staging/zelvo", kNewProgram}}, "staging folder"},
+        {{{"resources", "a file where a folder is"}}, "clashes with resources"},
+        {{{"zelvo/inside", "a folder where the program is"}}, "clashes with zelvo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries.first().name.constData());
+        resetProgramFolder();
+        QList<ZipEntry> entries = c.entries;
+        // The program file comes last, so a refusal cannot come from an early stop.
+        if (!QByteArray(c.message).contains("program file"))
+            entries.append({"zelvo", kNewProgram, 0100755});
+        makeSignedArchive(entries);
+        const auto before = snapshot();
+        try {
+            install();
+            ADD_FAILURE() << "installed";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr("InstallUpdate: "));
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(QFileInfo::exists(FRoot.filePath("x")));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/zelvo-update-test-x"));
+    }
+}
+
+TEST_F(UpdateInstallTest, ADamagedEntryStopsTheInstallWithTheOldFilesInPlace)
+{
+    // Stored, so the entry's bytes can be found and damaged; the signature covers the damage.
+    makeSignedArchive({{"resources/logo.svg", "new logo"}, {"zelvo", kNewProgram, 0100755}}, true);
+    QByteArray data = readFile(archive());
+    const qsizetype at = data.indexOf("new build");
+    ASSERT_GT(at, 0);
+    data[at] = 'N';
+    writeFile(archive(), data);
+    signArchive();
+    const auto before = snapshot();
+
+    try {
+        install();
+        ADD_FAILURE() << "installed";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("InstallUpdate: cannot unpack \"zelvo\""));
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A process killed after any step of the install leaves a complete program file, old or new, and
+// the next install finishes the job.
+TEST_F(UpdateInstallTest, AnInterruptionAtAnyStepLeavesAProgramThatStarts)
+{
+    const QList<ZipEntry> entries = goodEntries();
+    int totalSteps = 0;
+    for (int stopAfter = 1;; ++stopAfter) {
+        SCOPED_TRACE(stopAfter);
+        resetProgramFolder();
+        makeSignedArchive(entries);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                install([&](int ADone, int) {
+                    if (ADone == stopAfter)
+                        _exit(3);
+                });
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0)
+            break;
+        ASSERT_EQ(WEXITSTATUS(status), 3) << "the install failed instead of being interrupted";
+        totalSteps = stopAfter;
+
+        const QByteArray program = readFile(programFile());
+        EXPECT_TRUE(program == kOldProgram || program == kNewProgram);
+        EXPECT_TRUE(QFileInfo(programFile()).isExecutable());
+
+        install();
+        EXPECT_EQ(readFile(programFile()), kNewProgram);
+        EXPECT_EQ(readFile(programDir() + "/resources/logo.svg"), "new logo");
+        EXPECT_FALSE(QFileInfo::exists(programDir() + "/" + UpdateStagingFolderName()));
+    }
+    EXPECT_EQ(totalSteps, 6);
+}
+
+TEST(ReleaseKey, TheDevelopmentKeyAndSigningScriptMatchTheBuildsDefault)
+{
+    const QString sourceDir = qEnvironmentVariable("ZELVO_SOURCE_DIR");
+    const QByteArray devKey = readFile(sourceDir + "/scripts/test-services/dev-release-key.pub").trimmed();
+    if (!qEnvironmentVariableIsEmpty("ZELVO_RELEASE_PUBKEY") || ReleasePublicKey() != devKey)
+        GTEST_SKIP() << "built with a release key";
+
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("download.zip");
+    writeFile(archive, "archive bytes");
+    const QString command =
+        QStringLiteral("'%1/scripts/test-services/sign-update.sh' '%2'").arg(sourceDir, archive);
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    EXPECT_NO_THROW(VerifyFileSignature(archive, archive + ".sig"));
+
+    SigningKey key;
+    qputenv("ZELVO_RELEASE_PUBKEY", key.publicKey());
+    EXPECT_EQ(ReleasePublicKey(), key.publicKey());
+    EXPECT_THROW(VerifyFileSignature(archive, archive + ".sig"), Exception);
+    qunsetenv("ZELVO_RELEASE_PUBKEY");
+    EXPECT_EQ(SignatureUrl("https://host/u/zelvo 1.00.06.zip"), "https://host/u/zelvo 1.00.06.zip.sig");
+}
