@@ -1,0 +1,201 @@
+// The main window: creation, resize, page state, navigation and the menu.
+
+#include "PirkoMainU.h"
+
+#include "OrvelClasses.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "TAniIndicator.h"
+#include "TClickLabel.h"
+#include "TClientLayout.h"
+#include "TGridLayout.h"
+#include "TListBox.h"
+#include "TMultiView.h"
+
+#include <QFile>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Qt resources of a static library are registered explicitly.
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+namespace zelvo {
+
+TfrmMain* frmMain = nullptr;
+
+void InitPirkoMainU()
+{
+    GSingleLogFile = true;
+}
+
+namespace {
+
+QString ThemeStyleSheet()
+{
+    QFile f(QStringLiteral(":/zelvo/theme.qss"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QPalette ThemePalette(QPalette APalette)
+{
+    APalette.setColor(QPalette::Window, QColor(0x16, 0x32, 0x4a));
+    APalette.setColor(QPalette::WindowText, QColor(0xf2, 0xf7, 0xf6));
+    APalette.setColor(QPalette::Highlight, QColor(0x2a, 0x9d, 0x8f));
+    APalette.setColor(QPalette::Mid, QColor(0x5b, 0x6f, 0x7c));
+    return APalette;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent)
+{
+    InitAppResources();
+    setObjectName(QStringLiteral("frmMain"));
+    setAccessibleName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Zelvo"));
+    setWindowIcon(QIcon(QStringLiteral(":/zelvo/logo.svg")));
+    setPalette(ThemePalette(palette()));
+    setStyleSheet(ThemeStyleSheet());
+
+    BuildToolBar();
+    BuildMainArea();
+    BuildStatusLine();
+
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(0, 0, 0, 0);
+    status->addWidget(labInfo);
+    status->addStretch();
+    status->addWidget(labVersion);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbMain);
+    layout->addWidget(loMain, 1);
+    layout->addLayout(status);
+
+    connect(tcMain, &QStackedWidget::currentChanged, this, &TfrmMain::tcMainChange);
+    connect(btnBack, &QToolButton::clicked, this, &TfrmMain::btnBackClick);
+    connect(btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(MultiView1, &TMultiView::startShowing, this, &TfrmMain::MultiView1StartShowing);
+    connect(ListBoxItem3, &QPushButton::clicked, this, &TfrmMain::ListBoxItem3Click);
+    connect(ListBoxItem4, &QPushButton::clicked, this, &TfrmMain::ListBoxItem4Click);
+
+    PlaceAsDesigned();
+    frmMain = this;
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    TicketList = std::make_unique<TStringTable>();
+    TicketReceipt = std::make_unique<TStringTable>();
+    TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
+    LogPrinterResolutions();
+    AniInd->hide();
+    HideTestControls(loMain);
+    HideTestControls(tbMain);
+}
+
+void TfrmMain::LogPrinterResolutions()
+{
+    // Without any printer there is nothing to report.
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return;
+    const QList<int> dpis = printer.supportedResolutions();
+    for (int i = 0; i < dpis.size(); ++i) {
+        // Printers report one resolution for both directions.
+        LogI(QStringLiteral("I=%1;X=%2").arg(i).arg(dpis[i]));
+        LogI(QStringLiteral("I=%1;Y=%2").arg(i).arg(dpis[i]));
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FormResize();
+}
+
+void TfrmMain::FormResize()
+{
+    const int m = 8;
+    GridLayout1->setItemSize(Rectangle1->width() / 2 - m, Rectangle1->height() / 2 - m);
+    if (Rectangle1->width() >= Rectangle1->height())
+        GridLayout2->setItemSize(GridLayout2->width() / 4 - m, GridLayout2->height() / 2 - m);
+    else
+        GridLayout2->setItemSize(GridLayout2->width() / 2 - m, GridLayout2->height() / 4 - m);
+    SetState();
+}
+
+void TfrmMain::SetState()
+{
+    if (tcMain->currentIndex() == 0) {
+        btnMenu->setVisible(true);
+        btnBack->setVisible(false);
+        MultiView1->setMasterButton(btnMenu);
+    } else {
+        MultiView1->setMasterButton(nullptr);
+        btnMenu->setVisible(false);
+        btnBack->setVisible(true);
+    }
+}
+
+void TfrmMain::SlideTo(TTabItem* ATab, TTransitionDirection ADirection)
+{
+    tcMain->setActiveTabWithTransition(ATab, ADirection);
+}
+
+void TfrmMain::tcMainChange()
+{
+    PrevTab = tcMain->activeTab();
+    SetState();
+}
+
+void TfrmMain::btnBackClick()
+{
+    const TTabItem* page = tcMain->activeTab();
+    if (page == tiTicketVorschau)
+        SlideTo(tiCreateTicket, TTransitionDirection::Reversed);
+    else if (page == tiCreateTicket || page == tiCheckCancel || page == tiAbschlag ||
+             page == tiPrintDesigner || page == tiOptions)
+        SlideTo(tiTicketMenu, TTransitionDirection::Reversed);
+}
+
+void TfrmMain::btnExitClick()
+{
+    close();
+}
+
+void TfrmMain::MultiView1StartShowing()
+{
+    ListBox1->clearSelection();
+    ListBox1->setFixedHeight(3 * ListBoxItem2->height());
+    MultiView1->setPopoverHeight(ListBox1->height() + 5);
+    MultiView1->setDrawerWidth(200);
+}
+
+void TfrmMain::ListBoxItem3Click()
+{
+    MultiView1->hideMaster();
+    SlideTo(tiOptions);
+}
+
+void TfrmMain::ListBoxItem4Click()
+{
+    close();
+}
+
+} // namespace zelvo

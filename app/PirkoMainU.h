@@ -1,0 +1,210 @@
+#pragma once
+
+// The program's one window: the tool bar, the page control with every page of
+// the counter, the slide-in menu and the status line.
+//
+// The class is shared by several source files, one per area of work:
+//   PirkoMainU.cpp         construction, resize, page state, navigation, menu
+//   PirkoMainUBuild.cpp    the controls of the tool bar, pages and menu
+//   PirkoMainULogin.cpp    activation, close, login, timers (window life)
+//   PirkoMainUTickets.cpp  server calls, catalogue, purchase, check and cancel
+//   PirkoMainUOptions.cpp  options page and print template
+//   PirkoMainUMessages.cpp application messages and the error handler
+// Each area declares its members in its own block below. Controls are public
+// members named like their object names, so code and tests reach them
+// directly; tests may also use findChild with the same name.
+
+#include "OrvelControls.h"
+#include "TTabControl.h"
+
+#include <QWidget>
+#include <memory>
+
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+namespace zelvo {
+
+class TAniIndicator;
+class TClickLabel;
+class TClientLayout;
+class TGridLayout;
+class TListBox;
+class TMultiView;
+class TStringTable;
+class TSwitch;
+
+class TfrmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget* AParent = nullptr);
+    ~TfrmMain() override;
+
+    // Client size and place the window is designed for.
+    static constexpr int DesignWidth = 977;
+    static constexpr int DesignHeight = 1051;
+    static constexpr int DesignLeft = 700;
+    static constexpr int DesignTop = 200;
+
+    // ---- Page state ---------------------------------------------------------
+    // Tool bar and menu for the active page: on the home page the menu button
+    // (the menu's master button), elsewhere the back button and no menu.
+    void SetState();
+    // Makes ATab the active page with the slide transition; Reversed is the
+    // way back. tcMainChange runs as part of the change.
+    void SlideTo(TTabItem* ATab, TTransitionDirection ADirection = TTransitionDirection::Normal);
+
+    // ---- Tool bar -----------------------------------------------------------
+    QFrame* tbMain;
+    TClickLabel* lbCaptionMain;
+    QWidget* Layout27;
+    QToolButton* btnBack;
+    TAniIndicator* AniInd;
+    QToolButton* testButton3;
+    QToolButton* btnMenu;
+    QWidget* Layout28;
+    QToolButton* btnExit;
+
+    // ---- Main area: pages, the old login overlay and the slide-in menu ------
+    // Frames laid over the window (login, update) are created with loMain as
+    // their parent and then fill it.
+    TClientLayout* loMain;
+    TTabControl* tcMain;
+    QFrame* rectLogin;
+    TMultiView* MultiView1;
+    TListBox* ListBox1;
+    QPushButton* testListBoxItem1;
+    QPushButton* ListBoxItem2;
+    QPushButton* ListBoxItem3;
+    QPushButton* ListBoxItem4;
+    QPushButton* testButton;
+    QPlainTextEdit* testMemo;
+
+    // ---- Status line and timers ----------------------------------------------
+    TLabel* labInfo;
+    TClickLabel* labVersion;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    // ---- Pages, in index order -----------------------------------------------
+    TTabItem* tiTicketMenu;     // 0: home
+    TTabItem* tiCreateTicket;   // 1: ticket buttons
+    TTabItem* tiTicketVorschau; // 2: print preview
+    TTabItem* tiCheckCancel;    // 3: check or cancel a ticket
+    TTabItem* tiCancelTicket;   // 4
+    TTabItem* tiAbschlag;       // 5
+    TTabItem* tiPrintDesigner;  // 6
+    TTabItem* tiOptions;        // 7: options
+    TTabItem* tiLog;            // 8: log
+
+    // Page 0: background and the four tiles
+    QFrame* Rectangle1;
+    TGridLayout* GridLayout1;
+    QToolButton* Layout1;
+    QToolButton* Layout2;
+    QToolButton* Layout3;
+    QToolButton* Layout4;
+
+    // Page 1: eight ticket buttons, each holding its label lbTicket0..7, the
+    // price tag on the first one and the ticket count
+    TGridLayout* GridLayout2;
+    QPushButton* SpeedButton2;
+    QPushButton* SpeedButton3;
+    QPushButton* SpeedButton4;
+    QPushButton* SpeedButton7;
+    QPushButton* SpeedButton8;
+    QPushButton* SpeedButton9;
+    QPushButton* SpeedButton10;
+    QPushButton* SpeedButton11;
+    TLabel* lbTicket[8];
+    QFrame* Rectangle3;
+    TLabel* Label16;
+    QSlider* tbCreateTicketCount;
+
+    // Page 2: the preview. frxPreview1 is an empty container with a vertical
+    // layout; the report preview widget is added to it.
+    QWidget* frxPreview1;
+    QPushButton* Button1;
+
+    // Page 3: ticket code, action button with its caption label, result box
+    QLineEdit* edTicketCode;
+    QPushButton* btnCheckCancel;
+    TLabel* labCheckCancelButton;
+    QFrame* rectCheckCancel;
+    TLabel* labCheckCancel;
+
+    // Page 6
+    QPlainTextEdit* mmDesigner;
+    QPushButton* Button2;
+
+    // Page 7: options
+    TSwitch* swReportPreview;
+    QPushButton* SpeedButton13;
+    QPushButton* btnEditTemplate;
+    QPushButton* btnTemplateStandard;
+    QLineEdit* edProxyHost;
+    QLineEdit* edProxyPort;
+    QLineEdit* edProxyUsername;
+    QLineEdit* edProxyPassword;
+    QPushButton* btnTestConnection;
+    QPushButton* btnProxyStandard;
+
+    // Page 8
+    QPlainTextEdit* mmLog;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    // ---- Construction (PirkoMainUBuild.cpp) -----------------------------------
+    void BuildToolBar();
+    void BuildMainArea();
+    void BuildStatusLine();
+    void BuildMenu();
+    void BuildHomePage();
+    void BuildTicketPage();
+    void BuildPreviewPage();
+    void BuildCheckCancelPage();
+    void BuildBackgroundPage(TTabItem* APage);
+    void BuildDesignerPage();
+    void BuildOptionsPage();
+    void BuildLogPage();
+    void PlaceAsDesigned();
+
+    // ---- Window and navigation (PirkoMainU.cpp) --------------------------------
+    void FormCreate();
+    void FormResize();
+    void LogPrinterResolutions();
+    void tcMainChange();
+    void btnBackClick();
+    void btnExitClick();
+    void MultiView1StartShowing();
+    void ListBoxItem3Click();
+    void ListBoxItem4Click();
+
+    // ---- Fields ----------------------------------------------------------------
+    // The page active after the last page change; none before the first.
+    TTabItem* PrevTab = nullptr;
+    // Ticket kinds of the catalogue.
+    std::unique_ptr<TStringTable> TicketList;
+    // Rows of the last purchase: Ticketcode|Dauer|Geraete|Betrag.
+    std::unique_ptr<TStringTable> TicketReceipt;
+    // Row in TicketList of the kind being bought.
+    int CurrentTicketId = 0;
+};
+
+// The program's window while it exists.
+extern TfrmMain* frmMain;
+
+// Unit life cycle of PirkoMainU: the program writes one log file.
+void InitPirkoMainU();
+
+} // namespace zelvo

@@ -1,0 +1,472 @@
+// The controls of the main window: tool bar, pages, menu and status line.
+
+#include "PirkoMainU.h"
+#include "TAniIndicator.h"
+#include "TClickLabel.h"
+#include "TClientLayout.h"
+#include "TGridLayout.h"
+#include "TListBox.h"
+#include "TMultiView.h"
+#include "TSwitch.h"
+
+#include <QFormLayout>
+#include <QGraphicsOpacityEffect>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelvo {
+
+namespace {
+
+// Controls carry their field name as object name and as accessible name, so
+// code, tests and automation tools find them the same way.
+template <class T> T* Named(T* AControl, const char* AName)
+{
+    AControl->setObjectName(QLatin1String(AName));
+    AControl->setAccessibleName(QLatin1String(AName));
+    return AControl;
+}
+
+QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& AText, const QString& AIcon,
+                        Qt::ToolButtonStyle AStyle)
+{
+    auto* b = Named(new QToolButton(AParent), AName);
+    b->setText(AText);
+    if (!AIcon.isEmpty())
+        b->setIcon(QIcon(AIcon));
+    b->setIconSize({26, 26});
+    b->setToolButtonStyle(AStyle);
+    b->setProperty("role", "toolbutton");
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QPushButton* Button(QWidget* AParent, const char* AName, const QString& AText)
+{
+    auto* b = Named(new QPushButton(AText, AParent), AName);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLineEdit* Edit(QWidget* AParent, const char* AName)
+{
+    auto* e = Named(new QLineEdit(AParent), AName);
+    e->setMinimumWidth(320);
+    return e;
+}
+
+QFrame* BottomBar(QWidget* AParent, QWidget* AButton)
+{
+    auto* bar = new QFrame(AParent);
+    bar->setProperty("role", "bottombar");
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->addStretch();
+    layout->addWidget(AButton);
+    layout->addStretch();
+    return bar;
+}
+
+void SetOpacity(QWidget* AControl, qreal AOpacity)
+{
+    auto* effect = new QGraphicsOpacityEffect(AControl);
+    effect->setOpacity(AOpacity);
+    AControl->setGraphicsEffect(effect);
+}
+
+} // namespace
+
+void TfrmMain::BuildToolBar()
+{
+    tbMain = Named(new QFrame(this), "tbMain");
+    tbMain->setFixedHeight(46);
+    auto* grid = new QGridLayout(tbMain);
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->setSpacing(0);
+
+    Layout27 = Named(new QWidget(tbMain), "Layout27");
+    Layout27->setFixedWidth(222);
+    auto* left = new QHBoxLayout(Layout27);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(4);
+    btnBack = ToolButton(Layout27, "btnBack", QStringLiteral("Beenden"), QStringLiteral(":/zelvo/back.svg"),
+                         Qt::ToolButtonIconOnly);
+    AniInd = Named(new TAniIndicator(Layout27), "AniInd");
+    AniInd->setFixedSize(36, 36);
+    testButton3 = ToolButton(Layout27, "testButton3", QStringLiteral("Test"), {}, Qt::ToolButtonTextOnly);
+    btnMenu = ToolButton(Layout27, "btnMenu", QStringLiteral("Menü"), QStringLiteral(":/zelvo/menu.svg"),
+                         Qt::ToolButtonIconOnly);
+    btnMenu->hide();
+    left->addWidget(btnBack);
+    left->addWidget(btnMenu);
+    left->addWidget(AniInd);
+    left->addWidget(testButton3);
+    left->addStretch();
+
+    auto* centre = new QWidget(tbMain);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(8);
+    auto* logo = new QLabel(centre);
+    logo->setPixmap(QIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(34, 34));
+    lbCaptionMain = Named(new TClickLabel(QStringLiteral("Zelvo"), centre), "lbCaptionMain");
+    centreLayout->addStretch();
+    centreLayout->addWidget(logo);
+    centreLayout->addWidget(lbCaptionMain);
+    centreLayout->addStretch();
+
+    Layout28 = Named(new QWidget(tbMain), "Layout28");
+    Layout28->setFixedWidth(222);
+    auto* right = new QHBoxLayout(Layout28);
+    right->setContentsMargins(0, 0, 0, 0);
+    btnExit = ToolButton(Layout28, "btnExit", QStringLiteral("Beenden"), QStringLiteral(":/zelvo/exit.svg"),
+                         Qt::ToolButtonTextBesideIcon);
+    right->addStretch();
+    right->addWidget(btnExit);
+
+    grid->addWidget(Layout27, 0, 0);
+    grid->addWidget(centre, 0, 1);
+    grid->addWidget(Layout28, 0, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+void TfrmMain::BuildMainArea()
+{
+    loMain = Named(new TClientLayout(this), "loMain");
+    tcMain = Named(new TTabControl(loMain), "tcMain");
+    tiTicketMenu = tcMain->addTab(QStringLiteral("tiTicketMenu"), QStringLiteral("TicketMenu"));
+    tiCreateTicket = tcMain->addTab(QStringLiteral("tiCreateTicket"), QStringLiteral("CreateTicket"));
+    tiTicketVorschau = tcMain->addTab(QStringLiteral("tiTicketVorschau"), QStringLiteral("TicketVorschau"));
+    tiCheckCancel = tcMain->addTab(QStringLiteral("tiCheckCancel"), QStringLiteral("CheckCancel"));
+    tiCancelTicket = tcMain->addTab(QStringLiteral("tiCancelTicket"), QStringLiteral("Frei"));
+    tiAbschlag = tcMain->addTab(QStringLiteral("tiAbschlag"), QStringLiteral("Abschlag"));
+    tiPrintDesigner = tcMain->addTab(QStringLiteral("tiPrintDesigner"), QStringLiteral("PrintDesigner"));
+    tiOptions = tcMain->addTab(QStringLiteral("tiOptions"), QStringLiteral("Options"));
+    tiLog = tcMain->addTab(QStringLiteral("tiLog"), QStringLiteral("Log"));
+    for (int i = 0; i < tcMain->count(); ++i)
+        tcMain->tab(i)->setProperty("role", "page");
+
+    BuildHomePage();
+    BuildTicketPage();
+    BuildPreviewPage();
+    BuildCheckCancelPage();
+    BuildBackgroundPage(tiCancelTicket);
+    BuildBackgroundPage(tiAbschlag);
+    BuildDesignerPage();
+    BuildOptionsPage();
+    BuildLogPage();
+
+    // The old login form; the login frame took its place, so it stays hidden.
+    rectLogin = Named(new QFrame(loMain), "rectLogin");
+    auto* login = new QVBoxLayout(rectLogin);
+    login->addStretch();
+    auto* user = new QLineEdit(rectLogin);
+    auto* password = new QLineEdit(rectLogin);
+    password->setEchoMode(QLineEdit::Password);
+    auto* loginButton = new QPushButton(QStringLiteral("Login"), rectLogin);
+    for (QWidget* w :
+         {static_cast<QWidget*>(user), static_cast<QWidget*>(password), static_cast<QWidget*>(loginButton)})
+        login->addWidget(w, 0, Qt::AlignHCenter);
+    login->addStretch();
+    rectLogin->hide();
+
+    BuildMenu();
+}
+
+void TfrmMain::BuildMenu()
+{
+    MultiView1 = Named(new TMultiView(loMain), "MultiView1");
+    MultiView1->setTarget(tcMain);
+    MultiView1->setDrawerWidth(200);
+    auto* drawer = static_cast<QVBoxLayout*>(MultiView1->drawer()->layout());
+
+    ListBox1 = Named(new TListBox(MultiView1->drawer()), "ListBox1");
+    ListBox1->setItemHeight(100);
+    testListBoxItem1 = ListBox1->addItem(QStringLiteral("testListBoxItem1"), QStringLiteral("Tickets"));
+    ListBoxItem2 = ListBox1->addItem(QStringLiteral("ListBoxItem2"), QStringLiteral("Druckdesigner"));
+    ListBoxItem3 = ListBox1->addItem(QStringLiteral("ListBoxItem3"), QStringLiteral("Einstellungen"));
+    ListBoxItem4 = ListBox1->addItem(QStringLiteral("ListBoxItem4"), QStringLiteral("Beenden"));
+    drawer->addWidget(ListBox1);
+
+    testButton = Button(MultiView1->drawer(), "testButton", QStringLiteral("Test"));
+    testMemo = Named(new QPlainTextEdit(MultiView1->drawer()), "testMemo");
+    drawer->addWidget(testButton);
+    drawer->addWidget(testMemo);
+    drawer->addStretch();
+}
+
+void TfrmMain::BuildStatusLine()
+{
+    labInfo = Named(new TLabel(QStringLiteral("labInfo"), this), "labInfo");
+    labVersion = Named(new TClickLabel(QStringLiteral("Version"), this), "labVersion");
+    labVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetOpacity(labInfo, 0.6);
+    SetOpacity(labVersion, 0.6);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+}
+
+void TfrmMain::BuildHomePage()
+{
+    auto* page = new QVBoxLayout(tiTicketMenu);
+    page->setContentsMargins(0, 0, 0, 0);
+    Rectangle1 = Named(new QFrame(tiTicketMenu), "Rectangle1");
+    Rectangle1->setProperty("role", "background");
+    page->addWidget(Rectangle1);
+
+    auto* fill = new QVBoxLayout(Rectangle1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    GridLayout1 = Named(new TGridLayout(Rectangle1), "GridLayout1");
+    fill->addWidget(GridLayout1);
+
+    struct Tile
+    {
+        QToolButton** Field;
+        const char* Name;
+        const char* Text;
+        const char* Icon;
+    };
+    const Tile tiles[] = {
+        {&Layout1, "Layout1", "Ticket", ":/zelvo/tile-ticket.svg"},
+        {&Layout2, "Layout2", "Ticket Check", ":/zelvo/tile-check.svg"},
+        {&Layout3, "Layout3", "Storno", ":/zelvo/tile-storno.svg"},
+        {&Layout4, "Layout4", "Abschlag", ":/zelvo/tile-abschlag.svg"},
+    };
+    for (const Tile& t : tiles) {
+        auto* b = Named(new QToolButton(GridLayout1), t.Name);
+        b->setText(QString::fromUtf8(t.Text));
+        b->setIcon(QIcon(QString::fromLatin1(t.Icon)));
+        b->setIconSize({112, 112});
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setProperty("role", "tile");
+        b->setCursor(Qt::PointingHandCursor);
+        GridLayout1->addControl(b);
+        *t.Field = b;
+    }
+    Layout4->setEnabled(false);
+}
+
+void TfrmMain::BuildTicketPage()
+{
+    auto* page = new QHBoxLayout(tiCreateTicket);
+    page->setContentsMargins(8, 8, 8, 8);
+    GridLayout2 = Named(new TGridLayout(tiCreateTicket), "GridLayout2");
+    page->addWidget(GridLayout2, 1);
+
+    QPushButton** buttons[] = {&SpeedButton2, &SpeedButton3, &SpeedButton4,  &SpeedButton7,
+                               &SpeedButton8, &SpeedButton9, &SpeedButton10, &SpeedButton11};
+    const char* names[] = {"SpeedButton2", "SpeedButton3", "SpeedButton4",  "SpeedButton7",
+                           "SpeedButton8", "SpeedButton9", "SpeedButton10", "SpeedButton11"};
+    const char* labels[] = {"lbTicket0", "lbTicket1", "lbTicket2", "lbTicket3",
+                            "lbTicket4", "lbTicket5", "lbTicket6", "lbTicket7"};
+    for (int i = 0; i < 8; ++i) {
+        auto* b = Button(GridLayout2, names[i], {});
+        b->setProperty("role", "ticket");
+        // The label is the button's first child: the text of a ticket button
+        // is found as its first child label.
+        auto* label = Named(new TLabel(b), labels[i]);
+        label->setProperty("role", "ticketlabel");
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* inside = new QVBoxLayout(b);
+        inside->setContentsMargins(10, 10, 10, 10);
+        inside->addWidget(label);
+        GridLayout2->addControl(b);
+        *buttons[i] = b;
+        lbTicket[i] = label;
+    }
+
+    // Price tag in the corner of the first button, showing the ticket count.
+    Rectangle3 = Named(new QFrame(SpeedButton2), "Rectangle3");
+    Rectangle3->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* tag = new QHBoxLayout(Rectangle3);
+    tag->setContentsMargins(12, 4, 12, 4);
+    tag->setSizeConstraint(QLayout::SetFixedSize);
+    Label16 = Named(new TLabel(Rectangle3), "Label16");
+    tag->addWidget(Label16);
+    Rectangle3->move(8, 8);
+    Rectangle3->hide();
+
+    tbCreateTicketCount = Named(new QSlider(Qt::Vertical, tiCreateTicket), "tbCreateTicketCount");
+    tbCreateTicketCount->setRange(1, 10);
+    tbCreateTicketCount->setSingleStep(1);
+    tbCreateTicketCount->setPageStep(1);
+    tbCreateTicketCount->setValue(1);
+    tbCreateTicketCount->setTickPosition(QSlider::TicksBothSides);
+    tbCreateTicketCount->setTickInterval(1);
+    tbCreateTicketCount->setMinimumWidth(70);
+    page->addWidget(tbCreateTicketCount);
+}
+
+void TfrmMain::BuildPreviewPage()
+{
+    auto* page = new QVBoxLayout(tiTicketVorschau);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    frxPreview1 = Named(new QWidget(tiTicketVorschau), "frxPreview1");
+    auto* host = new QVBoxLayout(frxPreview1);
+    host->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(frxPreview1, 1);
+    Button1 = Button(tiTicketVorschau, "Button1", QStringLiteral("Drucken"));
+    page->addWidget(BottomBar(tiTicketVorschau, Button1));
+}
+
+void TfrmMain::BuildCheckCancelPage()
+{
+    auto* page = new QVBoxLayout(tiCheckCancel);
+    page->setContentsMargins(40, 40, 40, 40);
+    page->setSpacing(24);
+
+    edTicketCode = Named(new QLineEdit(tiCheckCancel), "edTicketCode");
+    edTicketCode->setAlignment(Qt::AlignCenter);
+    edTicketCode->setPlaceholderText(QStringLiteral("Ticketcode"));
+    edTicketCode->setMaximumWidth(560);
+
+    btnCheckCancel = Button(tiCheckCancel, "btnCheckCancel", {});
+    btnCheckCancel->setMinimumHeight(86);
+    btnCheckCancel->setMaximumWidth(560);
+    labCheckCancelButton = Named(new TLabel(btnCheckCancel), "labCheckCancelButton");
+    labCheckCancelButton->setAlignment(Qt::AlignCenter);
+    labCheckCancelButton->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* caption = new QVBoxLayout(btnCheckCancel);
+    caption->setContentsMargins(8, 4, 8, 4);
+    caption->addWidget(labCheckCancelButton);
+
+    rectCheckCancel = Named(new QFrame(tiCheckCancel), "rectCheckCancel");
+    rectCheckCancel->setMaximumWidth(560);
+    rectCheckCancel->setMinimumHeight(160);
+    labCheckCancel = Named(new TLabel(rectCheckCancel), "labCheckCancel");
+    labCheckCancel->setAlignment(Qt::AlignCenter);
+    labCheckCancel->setWordWrap(true);
+    auto* result = new QVBoxLayout(rectCheckCancel);
+    result->setContentsMargins(16, 16, 16, 16);
+    result->addWidget(labCheckCancel);
+    rectCheckCancel->hide();
+
+    page->addStretch(1);
+    page->addWidget(edTicketCode, 0, Qt::AlignHCenter);
+    page->addWidget(btnCheckCancel, 0, Qt::AlignHCenter);
+    page->addWidget(rectCheckCancel, 0, Qt::AlignHCenter);
+    page->addStretch(2);
+    for (QWidget* w : {static_cast<QWidget*>(edTicketCode), static_cast<QWidget*>(btnCheckCancel),
+                       static_cast<QWidget*>(rectCheckCancel)})
+        w->setMinimumWidth(480);
+}
+
+void TfrmMain::BuildBackgroundPage(TTabItem* APage)
+{
+    APage->setProperty("role", "background");
+}
+
+void TfrmMain::BuildDesignerPage()
+{
+    auto* page = new QVBoxLayout(tiPrintDesigner);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    mmDesigner = Named(new QPlainTextEdit(tiPrintDesigner), "mmDesigner");
+    page->addWidget(mmDesigner, 1);
+    Button2 = Button(tiPrintDesigner, "Button2", QStringLiteral("Speichern"));
+    page->addWidget(BottomBar(tiPrintDesigner, Button2));
+}
+
+void TfrmMain::BuildOptionsPage()
+{
+    auto* page = new QVBoxLayout(tiOptions);
+    page->setContentsMargins(32, 16, 32, 16);
+    page->setSpacing(12);
+
+    auto* ticket = new QGroupBox(QStringLiteral("Ticket"), tiOptions);
+    auto* ticketRow = new QHBoxLayout(ticket);
+    swReportPreview = Named(new TSwitch(ticket), "swReportPreview");
+    auto* previewCaption = new TLabel(QStringLiteral("Vorschau anzeigen"), ticket);
+    previewCaption->setBuddy(swReportPreview);
+    SpeedButton13 = Button(ticket, "SpeedButton13", QStringLiteral("Standard wiederherstellen"));
+    SpeedButton13->setEnabled(false);
+    ticketRow->addWidget(swReportPreview);
+    ticketRow->addWidget(previewCaption);
+    ticketRow->addStretch();
+    ticketRow->addWidget(SpeedButton13);
+
+    auto* templ = new QGroupBox(QStringLiteral("Druckvorlage"), tiOptions);
+    auto* templRow = new QHBoxLayout(templ);
+    btnEditTemplate = Button(templ, "btnEditTemplate", QStringLiteral("Bearbeiten"));
+    btnTemplateStandard = Button(templ, "btnTemplateStandard", QStringLiteral("Standard wiederherstellen"));
+    templRow->addWidget(btnEditTemplate);
+    templRow->addStretch();
+    templRow->addWidget(btnTemplateStandard);
+
+    auto* proxy = new QGroupBox(QStringLiteral("Proxy"), tiOptions);
+    auto* proxyLayout = new QVBoxLayout(proxy);
+    auto* fields = new QFormLayout;
+    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields->setHorizontalSpacing(16);
+    fields->setVerticalSpacing(10);
+    edProxyHost = Edit(proxy, "edProxyHost");
+    edProxyPort = Edit(proxy, "edProxyPort");
+    edProxyUsername = Edit(proxy, "edProxyUsername");
+    edProxyPassword = Edit(proxy, "edProxyPassword");
+    // The proxy password is a secret: never shown in clear on the counter.
+    edProxyPassword->setEchoMode(QLineEdit::Password);
+    fields->addRow(new TLabel(QStringLiteral("Host"), proxy), edProxyHost);
+    fields->addRow(new TLabel(QStringLiteral("Port"), proxy), edProxyPort);
+    fields->addRow(new TLabel(QStringLiteral("Username"), proxy), edProxyUsername);
+    fields->addRow(new TLabel(QStringLiteral("Password"), proxy), edProxyPassword);
+    proxyLayout->addLayout(fields);
+    auto* proxyButtons = new QHBoxLayout;
+    btnTestConnection = Button(proxy, "btnTestConnection", QStringLiteral("Verbindung testen"));
+    btnProxyStandard = Button(proxy, "btnProxyStandard", QStringLiteral("Standard wiederherstellen"));
+    proxyButtons->addWidget(btnTestConnection);
+    proxyButtons->addStretch();
+    proxyButtons->addWidget(btnProxyStandard);
+    proxyLayout->addLayout(proxyButtons);
+
+    page->addWidget(ticket);
+    page->addWidget(templ);
+    page->addWidget(proxy);
+    page->addStretch();
+}
+
+void TfrmMain::BuildLogPage()
+{
+    auto* page = new QVBoxLayout(tiLog);
+    page->setContentsMargins(0, 0, 0, 0);
+    mmLog = Named(new QPlainTextEdit(tiLog), "mmLog");
+    mmLog->setReadOnly(true);
+    mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmLog->setFont(QFont(QStringLiteral("Verdana"), 9));
+    page->addWidget(mmLog);
+}
+
+void TfrmMain::PlaceAsDesigned()
+{
+    // The designed place, moved (and if need be shrunk) so that the whole
+    // window is on the screen it opens on.
+    QRect r(DesignLeft, DesignTop, DesignWidth, DesignHeight);
+    if (const QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        r.setSize(r.size().boundedTo(avail.size()));
+        r.moveRight(qMin(r.right(), avail.right()));
+        r.moveBottom(qMin(r.bottom(), avail.bottom()));
+        r.moveLeft(qMax(r.left(), avail.left()));
+        r.moveTop(qMax(r.top(), avail.top()));
+    }
+    resize(r.size());
+    move(r.topLeft());
+}
+
+} // namespace zelvo

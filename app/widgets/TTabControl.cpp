@@ -1,0 +1,121 @@
+#include "TTabControl.h"
+
+#include <QLayout>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+
+namespace zelvo {
+
+namespace {
+
+// Hidden pages get no resize events, so their layouts would keep the size of
+// the moment they were last shown. Run them top-down so that every control on
+// every page has its real size.
+void ActivateLayouts(QWidget* ARoot)
+{
+    QList<QWidget*> widgets{ARoot};
+    widgets += ARoot->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (QLayout* l = w->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
+}
+
+} // namespace
+
+TTabControl::TTabControl(QWidget* AParent) : QStackedWidget(AParent) {}
+
+TTabItem* TTabControl::addTab(const QString& AName, const QString& AText)
+{
+    auto* page = new TTabItem(this);
+    page->setObjectName(AName);
+    page->setAccessibleName(AName);
+    page->setProperty("Text", AText);
+    page->setAttribute(Qt::WA_StyledBackground);
+    addWidget(page);
+    return page;
+}
+
+TTabItem* TTabControl::tab(int AIndex) const
+{
+    return qobject_cast<TTabItem*>(widget(AIndex));
+}
+
+QString TTabControl::tabText(int AIndex) const
+{
+    const QWidget* page = widget(AIndex);
+    return page ? page->property("Text").toString() : QString();
+}
+
+bool TTabControl::isSliding() const
+{
+    return FSlide && FSlide->state() == QAbstractAnimation::Running;
+}
+
+void TTabControl::setActiveTabWithTransition(TTabItem* ATab, TTransitionDirection ADirection)
+{
+    finishSlide();
+    const int to = indexOf(ATab);
+    QWidget* oldPage = currentWidget();
+    if (to < 0 || ATab == oldPage)
+        return;
+    const bool animate = FSlideMs > 0 && isVisible() && oldPage;
+    setCurrentIndex(to);
+    if (!animate)
+        return;
+
+    // The stack has already hidden the old page; keep it on screen while it
+    // slides out.
+    const int w = width();
+    const int sign = ADirection == TTransitionDirection::Normal ? 1 : -1;
+    FLeaving = oldPage;
+    oldPage->show();
+    ATab->move(sign * w, 0);
+    ATab->raise();
+
+    FSlide = new QParallelAnimationGroup(this);
+    auto* in = new QPropertyAnimation(ATab, "pos", FSlide);
+    in->setStartValue(QPoint(sign * w, 0));
+    in->setEndValue(QPoint(0, 0));
+    auto* out = new QPropertyAnimation(oldPage, "pos", FSlide);
+    out->setStartValue(QPoint(0, 0));
+    out->setEndValue(QPoint(-sign * w, 0));
+    for (auto* a : {in, out}) {
+        a->setDuration(FSlideMs);
+        a->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    connect(FSlide, &QAbstractAnimation::finished, this, &TTabControl::finishSlide);
+    FSlide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TTabControl::finishSlide()
+{
+    if (isSliding())
+        FSlide->stop();
+    if (FLeaving && FLeaving != currentWidget())
+        FLeaving->hide();
+    FLeaving = nullptr;
+    if (QWidget* page = currentWidget())
+        page->move(0, 0);
+    for (int i = 0; i < count(); ++i)
+        widget(i)->move(0, 0);
+}
+
+void TTabControl::layoutHiddenPages()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (i != currentIndex())
+            ActivateLayouts(widget(i));
+    }
+}
+
+void TTabControl::resizeEvent(QResizeEvent* AEvent)
+{
+    finishSlide();
+    QStackedWidget::resizeEvent(AEvent);
+    layoutHiddenPages();
+}
+
+} // namespace zelvo

@@ -1,0 +1,327 @@
+// The main window: its controls, the page state, the back button, the menu
+// and the tile grids.
+
+#include "PirkoMainU.h"
+#include "TGridLayout.h"
+#include "TListBox.h"
+#include "TMultiView.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace zelvo;
+
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        w = std::make_unique<TfrmMain>();
+        w->resize(TfrmMain::DesignWidth, TfrmMain::DesignHeight);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    // Lets a running slide finish, so positions and visibility are final.
+    void SettleSlide()
+    {
+        for (int i = 0; i < 200 && w->tcMain->isSliding(); ++i)
+            QTest::qWait(10);
+    }
+
+    std::unique_ptr<TfrmMain> w;
+};
+
+// Number of distinct columns and rows the visible buttons occupy.
+std::pair<int, int> Shape(const QList<QWidget*>& AButtons)
+{
+    QSet<int> xs, ys;
+    for (QWidget* b : AButtons) {
+        if (!b->isHidden()) {
+            xs.insert(b->x());
+            ys.insert(b->y());
+        }
+    }
+    return {int(xs.size()), int(ys.size())};
+}
+
+QList<QWidget*> TicketButtons(const TfrmMain& AWindow)
+{
+    return {AWindow.SpeedButton2, AWindow.SpeedButton3, AWindow.SpeedButton4,  AWindow.SpeedButton7,
+            AWindow.SpeedButton8, AWindow.SpeedButton9, AWindow.SpeedButton10, AWindow.SpeedButton11};
+}
+
+QList<QWidget*> Tiles(const TfrmMain& AWindow)
+{
+    return {AWindow.Layout1, AWindow.Layout2, AWindow.Layout3, AWindow.Layout4};
+}
+
+} // namespace
+
+TEST_F(MainWindow, ControlsCarryTheirNamesAndGermanTexts)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"btnBack", "Beenden"},
+        {"btnMenu", "Menü"},
+        {"btnExit", "Beenden"},
+        {"lbCaptionMain", "Zelvo"},
+        {"labInfo", "labInfo"},
+        {"labVersion", "Version"},
+        {"Layout1", "Ticket"},
+        {"Layout2", "Ticket Check"},
+        {"Layout3", "Storno"},
+        {"Layout4", "Abschlag"},
+        {"Button1", "Drucken"},
+        {"Button2", "Speichern"},
+        {"ListBoxItem2", "Druckdesigner"},
+        {"ListBoxItem3", "Einstellungen"},
+        {"ListBoxItem4", "Beenden"},
+        {"SpeedButton13", "Standard wiederherstellen"},
+        {"btnEditTemplate", "Bearbeiten"},
+        {"btnTemplateStandard", "Standard wiederherstellen"},
+        {"btnTestConnection", "Verbindung testen"},
+        {"btnProxyStandard", "Standard wiederherstellen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* control = w->findChild<QWidget*>(QString::fromLatin1(c.Name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(c.Name));
+        EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(c.Text));
+    }
+
+    // Controls the other parts of the program address by name.
+    for (const char* name : {"tbMain",
+                             "Layout27",
+                             "Layout28",
+                             "AniInd",
+                             "loMain",
+                             "tcMain",
+                             "rectLogin",
+                             "MultiView1",
+                             "ListBox1",
+                             "Rectangle1",
+                             "GridLayout1",
+                             "GridLayout2",
+                             "lbTicket0",
+                             "lbTicket7",
+                             "Rectangle3",
+                             "Label16",
+                             "tbCreateTicketCount",
+                             "frxPreview1",
+                             "edTicketCode",
+                             "btnCheckCancel",
+                             "labCheckCancelButton",
+                             "rectCheckCancel",
+                             "labCheckCancel",
+                             "swReportPreview",
+                             "edProxyHost",
+                             "edProxyPort",
+                             "edProxyUsername",
+                             "edProxyPassword",
+                             "mmLog"}) {
+        SCOPED_TRACE(name);
+        auto* control = w->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(w->windowTitle(), "Zelvo");
+}
+
+TEST_F(MainWindow, PagesAreInTheirIndexOrder)
+{
+    const char* pages[] = {"tiTicketMenu",    "tiCreateTicket", "tiTicketVorschau",
+                           "tiCheckCancel",   "tiCancelTicket", "tiAbschlag",
+                           "tiPrintDesigner", "tiOptions",      "tiLog"};
+    const char* headers[] = {"TicketMenu", "CreateTicket",  "TicketVorschau", "CheckCancel", "Frei",
+                             "Abschlag",   "PrintDesigner", "Options",        "Log"};
+    ASSERT_EQ(w->tcMain->count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(w->tcMain->tab(i)->objectName(), pages[i]);
+        EXPECT_EQ(w->tcMain->tabText(i), headers[i]);
+    }
+    EXPECT_EQ(w->tcMain->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
+{
+    for (const char* name : {"testButton3", "testButton", "testMemo", "testListBoxItem1", "AniInd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(w->findChild<QWidget*>(QString::fromLatin1(name))->isHidden());
+    }
+    for (QWidget* entry : {w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4})
+        EXPECT_FALSE(entry->isHidden()) << entry->objectName().toStdString();
+    EXPECT_FALSE(w->Layout4->isEnabled());
+    EXPECT_TRUE(w->Layout1->isEnabled());
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 1000);
+    EXPECT_EQ(w->tbCreateTicketCount->minimum(), 1);
+    EXPECT_EQ(w->tbCreateTicketCount->maximum(), 10);
+    EXPECT_EQ(w->tbCreateTicketCount->value(), 1);
+    EXPECT_FALSE(w->SpeedButton13->isEnabled());
+    EXPECT_EQ(w->edProxyPassword->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(MainWindow, BackButtonFollowsThePageTable)
+{
+    struct Case
+    {
+        int From;
+        int To; // equal to From: the button does nothing
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}, {5, 0}, {6, 0}, {7, 0}, {8, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.From);
+        w->tcMain->setCurrentIndex(c.From);
+        SettleSlide();
+        w->btnBack->click();
+        EXPECT_EQ(w->tcMain->currentIndex(), c.To);
+        if (c.To != c.From) {
+            // The way back slides in from the left.
+            EXPECT_TRUE(w->tcMain->isSliding());
+            EXPECT_LT(w->tcMain->currentWidget()->x(), 0);
+        }
+        SettleSlide();
+        EXPECT_EQ(w->tcMain->currentWidget()->pos(), QPoint(0, 0));
+    }
+}
+
+TEST_F(MainWindow, ForwardSlideComesFromTheRightAndLeavesOnlyTheNewPage)
+{
+    w->SlideTo(w->tiCheckCancel);
+    EXPECT_EQ(w->tcMain->currentWidget(), w->tiCheckCancel);
+    EXPECT_GT(w->tiCheckCancel->x(), 0);
+    EXPECT_TRUE(w->tiTicketMenu->isVisible()) << "the old page stays on screen while it slides out";
+    SettleSlide();
+    EXPECT_EQ(w->tiCheckCancel->pos(), QPoint(0, 0));
+    EXPECT_FALSE(w->tiTicketMenu->isVisible());
+    EXPECT_TRUE(w->btnBack->isVisible());
+}
+
+TEST_F(MainWindow, SetStateGivesTheMenuOnlyToTheHomePage)
+{
+    for (int page = 0; page < w->tcMain->count(); ++page) {
+        SCOPED_TRACE(page);
+        w->tcMain->setCurrentIndex(page);
+        const bool home = page == 0;
+        EXPECT_EQ(w->btnMenu->isVisible(), home);
+        EXPECT_EQ(w->btnBack->isVisible(), !home);
+        EXPECT_EQ(w->MultiView1->masterButton(), home ? w->btnMenu : nullptr);
+    }
+}
+
+TEST_F(MainWindow, MenuOpensOnlyOnTheHomePage)
+{
+    w->tcMain->setCurrentIndex(3);
+    w->MultiView1->showMaster();
+    EXPECT_FALSE(w->MultiView1->isShowed());
+    EXPECT_FALSE(w->MultiView1->isVisible());
+
+    w->tcMain->setCurrentIndex(0);
+    w->ListBox1->setItemIndex(2);
+    w->btnMenu->click();
+    ASSERT_TRUE(w->MultiView1->isShowed());
+    EXPECT_TRUE(w->MultiView1->isVisible());
+    // Prepared as it starts showing: no selection, three entries, fixed size.
+    EXPECT_EQ(w->ListBox1->itemIndex(), -1);
+    EXPECT_EQ(w->ListBox1->height(), 3 * w->ListBoxItem2->height());
+    EXPECT_EQ(w->MultiView1->popoverHeight(), w->ListBox1->height() + 5);
+    EXPECT_EQ(w->MultiView1->drawerWidth(), 200);
+}
+
+TEST_F(MainWindow, MenuEntriesOpenOptionsAndClose)
+{
+    w->btnMenu->click();
+    ASSERT_TRUE(w->MultiView1->isShowed());
+    w->ListBoxItem3->click();
+    EXPECT_FALSE(w->MultiView1->isShowed());
+    EXPECT_EQ(w->tcMain->currentWidget(), w->tiOptions);
+    EXPECT_FALSE(w->btnMenu->isVisible());
+
+    w->btnBack->click();
+    EXPECT_EQ(w->tcMain->currentIndex(), 0);
+    SettleSlide();
+    w->btnMenu->click();
+    w->ListBoxItem4->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindow, ExitButtonClosesTheWindow)
+{
+    w->btnExit->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindow, TicketGridFollowsTheWindowShape)
+{
+    struct Case
+    {
+        QSize Window;
+        int Columns;
+        int Rows;
+    };
+    const Case cases[] = {{{1200, 800}, 4, 2}, {{700, 1000}, 2, 4}, {{900, 900}, 4, 2}};
+    // The window is reshaped while the home page is shown: the ticket page is
+    // not visible then, and its buttons must still be arranged for the new shape.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Window.width());
+        w->resize(c.Window);
+        QTest::qWait(0);
+        const auto shape = Shape(TicketButtons(*w));
+        EXPECT_EQ(shape.first, c.Columns);
+        EXPECT_EQ(shape.second, c.Rows);
+        for (QWidget* b : TicketButtons(*w))
+            EXPECT_TRUE(w->GridLayout2->rect().contains(b->geometry())) << b->objectName().toStdString();
+        EXPECT_EQ(w->GridLayout2->itemWidth(), w->GridLayout2->width() / c.Columns - 8);
+        EXPECT_EQ(w->GridLayout2->itemHeight(), w->GridLayout2->height() / c.Rows - 8);
+    }
+}
+
+TEST_F(MainWindow, HomeGridStaysTwoByTwoAfterAResizeOnAnotherPage)
+{
+    w->tcMain->setCurrentIndex(1);
+    for (const QSize& size : {QSize(1200, 800), QSize(700, 1000)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        QTest::qWait(0);
+        EXPECT_EQ(Shape(Tiles(*w)), std::make_pair(2, 2));
+        EXPECT_EQ(w->GridLayout1->itemWidth(), w->Rectangle1->width() / 2 - 8);
+        EXPECT_EQ(w->GridLayout1->itemHeight(), w->Rectangle1->height() / 2 - 8);
+        for (QWidget* tile : Tiles(*w))
+            EXPECT_TRUE(w->GridLayout1->rect().contains(tile->geometry()));
+    }
+}
+
+TEST_F(MainWindow, HiddenTicketButtonsGiveTheirCellsToTheOthers)
+{
+    w->resize(1200, 800);
+    for (QWidget* b : TicketButtons(*w).mid(3))
+        b->hide();
+    w->resize(1201, 800);
+    QTest::qWait(0);
+    EXPECT_EQ(Shape(TicketButtons(*w)), std::make_pair(3, 1));
+}
+
+TEST_F(MainWindow, FrameLaidOverTheMainAreaFillsIt)
+{
+    auto* frame = new QWidget(w->loMain);
+    frame->show();
+    EXPECT_EQ(frame->geometry(), w->loMain->rect());
+    w->resize(800, 700);
+    QTest::qWait(0);
+    EXPECT_EQ(frame->geometry(), w->loMain->rect());
+}

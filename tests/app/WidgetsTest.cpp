@@ -1,0 +1,156 @@
+// The window's own widgets: page control, slide-in menu, list, switch,
+// gauge and busy indicator.
+
+#include "TAniIndicator.h"
+#include "TArcGauge.h"
+#include "TListBox.h"
+#include "TMultiView.h"
+#include "TSwitch.h"
+#include "TTabControl.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace zelvo;
+
+TEST(TabControl, ChangesOnlyForAnotherExistingPage)
+{
+    QWidget host;
+    auto* tc = new TTabControl(&host);
+    TTabItem* a = tc->addTab("a", "A");
+    TTabItem* b = tc->addTab("b", "B");
+    host.resize(400, 300);
+    tc->resize(400, 300);
+    host.show();
+    QSignalSpy changes(tc, &QStackedWidget::currentChanged);
+
+    tc->setActiveTabWithTransition(a, TTransitionDirection::Normal);
+    tc->setActiveTabWithTransition(nullptr, TTransitionDirection::Normal);
+    TTabItem stranger;
+    tc->setActiveTabWithTransition(&stranger, TTransitionDirection::Normal);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(tc->activeTab(), a);
+
+    tc->setActiveTabWithTransition(b, TTransitionDirection::Normal);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(tc->activeTab(), b);
+    // A change during a running slide ends that slide first: one page remains.
+    tc->setActiveTabWithTransition(a, TTransitionDirection::Reversed);
+    EXPECT_EQ(changes.count(), 2);
+    for (int i = 0; i < 100 && tc->isSliding(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(a->pos(), QPoint(0, 0));
+}
+
+TEST(TabControl, LaysOutPagesThatAreNotShown)
+{
+    QWidget host;
+    auto* tc = new TTabControl(&host);
+    tc->addTab("a", "A");
+    TTabItem* b = tc->addTab("b", "B");
+    auto* inner = new QWidget(b);
+    auto* layout = new QVBoxLayout(b);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner);
+    host.show();
+    tc->resize(640, 480);
+    EXPECT_EQ(inner->size(), QSize(640, 480));
+}
+
+TEST(MultiView, OpensOnlyThroughItsMasterButton)
+{
+    QWidget area;
+    area.resize(600, 400);
+    auto* menu = new TMultiView(&area);
+    menu->resize(area.size());
+    QPushButton master(&area);
+    area.show();
+    QSignalSpy starting(menu, &TMultiView::startShowing);
+
+    menu->showMaster();
+    EXPECT_FALSE(menu->isShowed());
+
+    menu->setMasterButton(&master);
+    master.click();
+    EXPECT_TRUE(menu->isShowed());
+    EXPECT_EQ(starting.count(), 1);
+
+    // A tap on the dimmed area outside the drawer closes the menu.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(500, 200));
+    EXPECT_FALSE(menu->isShowed());
+    QSignalSpy hidden(menu, &TMultiView::hidden);
+    EXPECT_TRUE(hidden.wait(2000));
+    EXPECT_FALSE(menu->isVisible());
+
+    // Taking the master button away also disconnects it.
+    menu->setMasterButton(nullptr);
+    master.click();
+    EXPECT_FALSE(menu->isShowed());
+    EXPECT_EQ(starting.count(), 1);
+}
+
+TEST(ListBox, SelectsAtMostOneEntryAndClears)
+{
+    TListBox list;
+    list.addItem("one", "Eins");
+    list.addItem("two", "Zwei");
+    EXPECT_EQ(list.itemIndex(), -1);
+    list.item(1)->click();
+    EXPECT_EQ(list.itemIndex(), 1);
+    list.item(0)->click();
+    EXPECT_EQ(list.itemIndex(), 0);
+    EXPECT_FALSE(list.item(1)->isChecked());
+    list.clearSelection();
+    EXPECT_EQ(list.itemIndex(), -1);
+    EXPECT_FALSE(list.item(0)->isChecked());
+    list.setItemIndex(1);
+    EXPECT_EQ(list.itemIndex(), 1);
+    EXPECT_EQ(list.item(1)->objectName(), "two");
+}
+
+TEST(Switch, TogglesOnClickAndMovesItsKnob)
+{
+    TSwitch sw;
+    sw.resize(sw.sizeHint());
+    EXPECT_FALSE(sw.isChecked());
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_TRUE(sw.isChecked());
+    EXPECT_EQ(sw.knobPosition(), 1.0) << "a hidden switch shows its state at once";
+    sw.setChecked(false);
+    EXPECT_EQ(sw.knobPosition(), 0.0);
+}
+
+TEST(ArcGauge, ArcStaysWithinTheScale)
+{
+    TArcGauge gauge;
+    gauge.setValue(40);
+    EXPECT_DOUBLE_EQ(gauge.fraction(), 0.4);
+    gauge.setValue(130); // a download larger than announced
+    EXPECT_DOUBLE_EQ(gauge.value(), 130);
+    EXPECT_DOUBLE_EQ(gauge.fraction(), 1.0);
+    gauge.setValue(-5);
+    EXPECT_DOUBLE_EQ(gauge.fraction(), 0.0);
+    gauge.setRange(10, 10);
+    EXPECT_DOUBLE_EQ(gauge.fraction(), 0.0);
+}
+
+TEST(AniIndicator, TurnsOnlyWhileShown)
+{
+    QWidget host;
+    auto* indicator = new TAniIndicator(&host);
+    indicator->hide();
+    host.show();
+    EXPECT_FALSE(indicator->isRunning());
+    indicator->show();
+    EXPECT_TRUE(indicator->isRunning());
+    indicator->hide();
+    EXPECT_FALSE(indicator->isRunning());
+    indicator->show();
+    host.hide();
+    EXPECT_FALSE(indicator->isRunning()) << "hiding the window stops it too";
+}
