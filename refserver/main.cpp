@@ -1,0 +1,79 @@
+// zelvo-refserver: serves until SIGINT or SIGTERM. The first line on stdout is
+// "REFSERVER_PORT=<port>", the second "REFSERVER_URL=<base address>", so
+// scripts and tests can start it on port 0 and read where it listens.
+
+#include "RefServer.h"
+#include "ServerCrypto.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> GStop{false};
+
+void OnSignal(int)
+{
+    GStop = true;
+}
+
+// "sign --key FILE ARCHIVE..." (writes ARCHIVE.sig, the raw 64-byte Ed25519
+// signature) and "pubkey --key FILE" (the Base64 public key).
+int RunTool(const std::vector<std::string>& AArgs)
+{
+    using namespace zelvo::refserver;
+    std::string key;
+    std::vector<std::string> files;
+    for (size_t i = 2; i < AArgs.size(); ++i) {
+        if (AArgs[i] == "--key" && i + 1 < AArgs.size())
+            key = AArgs[++i];
+        else
+            files.push_back(AArgs[i]);
+    }
+    if (key.empty())
+        throw std::invalid_argument(AArgs[1] + " needs --key FILE");
+    if (AArgs[1] == "pubkey") {
+        std::cout << PublicKeyOf(key) << std::endl;
+        return 0;
+    }
+    if (files.empty())
+        throw std::invalid_argument("sign needs at least one archive");
+    for (const std::string& file : files) {
+        std::ofstream(file + ".sig", std::ios::binary | std::ios::trunc) << SignFile(key, file);
+        std::cout << file << ".sig" << std::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace zelvo::refserver;
+    const std::vector<std::string> args(argv, argv + argc);
+    try {
+        if (args.size() > 1 && (args[1] == "sign" || args[1] == "pubkey"))
+            return RunTool(args);
+        if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+            std::cout << TServerOptions::Usage();
+            return 0;
+        }
+        TRefServer server(TServerOptions::FromArgs(args));
+        const int port = server.Start();
+        std::cout << "REFSERVER_PORT=" << port << "\nREFSERVER_URL=" << server.BaseUrl() << std::endl;
+
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        while (!GStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.Stop();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "zelvo-refserver: " << e.what() << "\n";
+        return 2;
+    }
+}
