@@ -176,9 +176,13 @@ double FloatRound(double AValue, int ADigit)
 {
     if (ADigit < -20 || ADigit > 20)
         throw Exception(QStringLiteral("FloatRound:Invalid argument ADigit=%1").arg(ADigit));
-    const long double scale = std::pow(10.0L, static_cast<long double>(ADigit));
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return static_cast<double>(std::nearbyint(static_cast<long double>(AValue) * scale) / scale);
+    // Scaled by an exact power of ten (a multiplication by 0.01 would not be
+    // exact); nearbyint rounds halves to the even neighbour.
+    const long double scale = std::pow(10.0L, static_cast<long double>(std::abs(ADigit)));
+    const long double v = static_cast<long double>(AValue);
+    if (ADigit >= 0)
+        return static_cast<double>(std::nearbyint(v * scale) / scale);
+    return static_cast<double>(std::nearbyint(v / scale) * scale);
 }
 
 QString FloatRoundToString(double AValue, int ADigit)

@@ -15,7 +15,7 @@ namespace {
 
 // The generator's input file in the documents folder, encoded under the
 // development key. Builds with another key cannot read it and skip the generator.
-const char* const kGeneratorInput = "";
+const char* const kGeneratorInput = "MWdjZGVZZlBvUGRmRW1XcG9pR2t3MFVIVnV5M2ZOcXdPVTlzcTV5UllYOD0=";
 
 QString ChangeFileExt(const QString& AFileName, const QString& AExt)
 {

@@ -1,0 +1,98 @@
+#include "Exceptions.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "test_utils_support.h"
+
+#include <QFileInfo>
+
+using namespace zelvo;
+using zelvo::testing::LastLogLine;
+using zelvo::testing::ReadFile;
+using zelvo::testing::TempProgramTest;
+using zelvo::testing::WriteFile;
+
+namespace {
+
+class Files : public TempProgramTest
+{
+};
+
+TEST(PathNames, AddPathDelim)
+{
+    EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(AddPathDelim(QStringLiteral("c:\\a\\")), QStringLiteral("c:\\a\\"));
+    EXPECT_EQ(AddPathDelim(QString()), QString(PathDelim()));
+}
+
+TEST_F(Files, ProgramAndDocumentsFolders)
+{
+    EXPECT_EQ(ExeName(), Path(QStringLiteral("bin/zelvo")));
+    EXPECT_EQ(GetAppPath(), Path(QStringLiteral("bin/")));
+    EXPECT_EQ(GetWorkPath(), GetAppPath());
+    EXPECT_EQ(GetDocPath(), DocsDir() + u'/');
+    EXPECT_EQ(GetDocDir(), GetDocPath());
+}
+
+TEST_F(Files, TembroInstallationsUseTheirOwnDocumentsFolder)
+{
+    SetProgramLocation({Path(QStringLiteral("TeMbRo/bin/zelvo")), DocsDir(), QStringList()});
+    EXPECT_EQ(GetDocPath(), DocsDir() + QStringLiteral("/Vaski/documents"));
+    EXPECT_EQ(GetDocFileName(QStringLiteral("stlogfile.txt")),
+              DocsDir() + QStringLiteral("/Vaski/documents/stlogfile.txt"));
+}
+
+TEST_F(Files, DocFileNameKeepsOnlyTheFileName)
+{
+    EXPECT_EQ(GetDocFileName(QStringLiteral("x.txt")), DocsDir() + QStringLiteral("/x.txt"));
+    EXPECT_EQ(GetDocFileName(QStringLiteral("c:\\temp\\x.txt")), DocsDir() + QStringLiteral("/x.txt"));
+    EXPECT_EQ(GetDocFileName(QStringLiteral("/etc/../x.txt")), DocsDir() + QStringLiteral("/x.txt"));
+    EXPECT_EQ(GetDocFileName(QStringLiteral("   ")), QString());
+}
+
+TEST_F(Files, FileMoveReplacesTheDestination)
+{
+    const QString src = Path(QStringLiteral("new.bin"));
+    const QString dst = Path(QStringLiteral("old.bin"));
+    WriteFile(src, "new");
+    WriteFile(dst, "old content");
+    EXPECT_TRUE(FileMove(src, dst));
+    EXPECT_FALSE(QFileInfo::exists(src));
+    EXPECT_EQ(ReadFile(dst), QStringLiteral("new"));
+}
+
+TEST_F(Files, FileMoveToTheSameNameMovesNothing)
+{
+    const QString src = Path(QStringLiteral("Same.bin"));
+    WriteFile(src, "keep");
+    EXPECT_TRUE(FileMove(src, Path(QStringLiteral("SAME.BIN"))));
+    EXPECT_EQ(ReadFile(src), QStringLiteral("keep"));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("SAME.BIN"))));
+}
+
+TEST_F(Files, FileMoveFailureIsLoggedNotRaised)
+{
+    const QString dst = Path(QStringLiteral("dst.bin"));
+    WriteFile(dst, "untouched");
+    EXPECT_FALSE(FileMove(Path(QStringLiteral("missing.bin")), dst));
+    EXPECT_TRUE(LastLogLine().contains(QStringLiteral(" E FileMove:"))) << qPrintable(LastLogLine());
+    // A missing source leaves the destination alone.
+    EXPECT_EQ(ReadFile(dst), QStringLiteral("untouched"));
+}
+
+TEST_F(Files, FileDateTimeAndSize)
+{
+    const QString f = Path(QStringLiteral("data.bin"));
+    WriteFile(f, QByteArray(1234, 'x'));
+    EXPECT_LE(qAbs(FileDateTime(f).secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_FALSE(FileDateTime(Path(QStringLiteral("missing"))).isValid());
+
+    EXPECT_EQ(GetFileSize(f), 1234);
+    EXPECT_EQ(GetObjectSize(f), 1234);
+    EXPECT_EQ(GetFileSize(Path(QStringLiteral("missing"))), -1);
+    EXPECT_EQ(GetFileSize(FTemp.path()), -1);
+    EXPECT_EQ(GetFileSize(QStringLiteral("C:")), -1);
+    EXPECT_EQ(GetFileSize(QStringLiteral("C:\\")), -1);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "Exceptions.h"
+#include "OrvelClasses.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "test_utils_support.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <thread>
+
+using namespace zelvo;
+using zelvo::testing::LastLogLine;
+using zelvo::testing::ReadFile;
+using zelvo::testing::TempProgramTest;
+
+namespace {
+
+const QRegularExpression kLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ([IED]) (.*)$"),
+                               QRegularExpression::DotMatchesEverythingOption);
+
+class Log : public TempProgramTest
+{
+protected:
+    void TearDown() override
+    {
+        Debug = false;
+        GLogFmx = false;
+        GSingleLogFile = false;
+        SetLogFmxHandler({});
+        SetErrorDialogHandler({});
+        TempProgramTest::TearDown();
+    }
+};
+
+TEST_F(Log, LinesCarryTimeLevelAndMessage)
+{
+    const int i = LogI(QStringLiteral("Application.Initialize"));
+    const int e = LogE(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(e, i + 1);
+    const auto mi = kLine.match(stLog->GetStrings(i));
+    ASSERT_TRUE(mi.hasMatch()) << qPrintable(stLog->GetStrings(i));
+    EXPECT_EQ(mi.captured(1), QStringLiteral("I"));
+    EXPECT_EQ(mi.captured(2), QStringLiteral("Application.Initialize"));
+    // Errors lose their line breaks; information keeps them in one entry.
+    EXPECT_TRUE(stLog->GetStrings(e).endsWith(QStringLiteral(" E ab")));
+    const int i2 = LogI(QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(stLog->GetStrings(i2).endsWith(QStringLiteral(" I a\r\nb")));
+    EXPECT_EQ(stLog->Count(), i2 + 1);
+}
+
+TEST_F(Log, DebugLinesOnlyWhileSwitchedOn)
+{
+    const int before = stLog->Count();
+    LogD(QStringLiteral("hidden"));
+    EXPECT_EQ(stLog->Count(), before);
+    Debug = true;
+    const int d = LogD(QStringLiteral("shown"));
+    EXPECT_EQ(d, before);
+    EXPECT_EQ(kLine.match(stLog->GetStrings(d)).captured(1), QStringLiteral("D"));
+}
+
+TEST_F(Log, MirrorAndErrorDialogHooks)
+{
+    QStringList mirrored, shown;
+    SetLogFmxHandler([&](const QString& s) { mirrored << s; });
+    SetErrorDialogHandler([&](const QString& s) { shown << s; });
+    LogI(QStringLiteral("not mirrored"));
+    EXPECT_TRUE(mirrored.isEmpty());
+    GLogFmx = true;
+    LogI(QStringLiteral("mirrored"));
+    ASSERT_EQ(mirrored.size(), 1);
+    EXPECT_EQ(mirrored[0], LastLogLine());
+
+    LogAndError(QStringLiteral("Kein Drucker\r\nda"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Kein Drucker\r\nda")});
+    EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral(" E Kein Druckerda")));
+}
+
+TEST_F(Log, ElapsedSinceAnEarlierLine)
+{
+    const QTime then = QTime::currentTime().addMSecs(-1500);
+    const int start =
+        stLog->Add(then.toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(" I DMInit  x "));
+    const int r = LogElapsed(start, QStringLiteral("acc"));
+    const QString msg = kLine.match(stLog->GetStrings(r)).captured(2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^DMInit  x->Elapsed=1,[5-9]\\d{0,2} sec\\.;acc$"))
+                    .match(msg)
+                    .hasMatch())
+        << qPrintable(msg);
+}
+
+TEST_F(Log, ElapsedIsNeverNegative)
+{
+    // A start stamp later than now (a measurement across midnight) counts the distance.
+    const QTime later = QTime::currentTime().addSecs(2);
+    const int start = stLog->Add(later.toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(" I Step"));
+    const QString msg = kLine.match(stLog->GetStrings(LogElapsed(start))).captured(2);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Step->Elapsed=[12](,\\d{1,3})? sec\\.$")).match(msg).hasMatch())
+        << qPrintable(msg);
+}
+
+TEST_F(Log, ElapsedOfALineWithoutTimeStampFails)
+{
+    const int bad = stLog->Add(QStringLiteral("no time stamp"));
+    EXPECT_THROW(LogElapsed(bad), EConvertError);
+}
+
+TEST_F(Log, ConcurrentLoggingLosesNoLine)
+{
+    const int before = stLog->Count();
+    std::vector<int> a, b;
+    std::thread t1([&] {
+        for (int i = 0; i < 500; ++i)
+            a.push_back(LogI(QStringLiteral("t1")));
+    });
+    std::thread t2([&] {
+        for (int i = 0; i < 500; ++i)
+            b.push_back(LogE(QStringLiteral("t2")));
+    });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(stLog->Count(), before + 1000);
+    std::vector<int> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all.front(), before);
+    EXPECT_EQ(all.back(), before + 999);
+}
+
+TEST_F(Log, FileNameForBothNamings)
+{
+    const QString app = GetAppPath();
+    GSingleLogFile = false;
+    EXPECT_EQ(GetLogFileName(QStringLiteral("a\\b"), false), app + QStringLiteral("ab/zelvo.log"));
+    EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true),
+              app + QStringLiteral("log/zelvo_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                  QStringLiteral(".log"));
+    EXPECT_EQ(GetLogFileName(QString(), false), app + QStringLiteral("zelvo.log"));
+    GSingleLogFile = true;
+    EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true), DocsDir() + QStringLiteral("/zelvo.log"));
+}
+
+TEST_F(Log, SaveLogFileWritesTheWholeLog)
+{
+    GSingleLogFile = true;
+    SetProgramLocation(
+        {Path(QStringLiteral("bin/zelvo")), Path(QStringLiteral("docs/new/sub")), QStringList()});
+    LogIAndSave(QStringLiteral("Application.Initialize"));
+    const QString name = GetLogFileName(QString(), false);
+    EXPECT_EQ(stLog->FileName(), name);
+    const QString content = ReadFile(name);
+    EXPECT_EQ(content, stLog->Text());
+    const QString last = content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(kLine.match(last).hasMatch());
+    EXPECT_TRUE(last.endsWith(QStringLiteral(" I Application.Initialize")));
+
+    LogEAndSave(QStringLiteral("second"));
+    EXPECT_TRUE(ReadFile(name).contains(QStringLiteral(" E second")));
+}
+
+TEST_F(Log, SaveLogFileReportsWhereItFailed)
+{
+    GSingleLogFile = true;
+    zelvo::testing::WriteFile(Path(QStringLiteral("blocker")), "a file, not a folder");
+    SetProgramLocation(
+        {Path(QStringLiteral("bin/zelvo")), Path(QStringLiteral("blocker/docs")), QStringList()});
+    const QString name = GetLogFileName(QString(), false);
+    try {
+        SaveLogFile();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SaveLogFile:Datei ") + name +
+                                           QStringLiteral(" konnte nicht gespeichert werden:")))
+            << qPrintable(e.message());
+    }
+}
+
+} // namespace
