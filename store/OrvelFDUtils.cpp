@@ -5,8 +5,8 @@
 #include "OrvelUtils.h"
 #include "SqliteDb.h"
 
+#include <QRegularExpression>
 #include <QStringList>
-#include <sqlite3.h>
 
 namespace zelvo {
 
@@ -315,8 +315,10 @@ void CopyFieldDefs(TSqliteConnection* AConnection, const QString& ATableNameSql,
     ZASSERT(AConnection);
     QString sql;
     if (Command(ATableNameSql) == QLatin1String("SELECT"))
-        sql = ATableNameSql.contains(QLatin1String("where")) ? ATableNameSql
-                                                             : ATableNameSql + QStringLiteral(" where 1 = 0");
+        // Any letter case: a capital "WHERE" followed by a second where clause would not parse.
+        sql = ATableNameSql.contains(QLatin1String("where"), Qt::CaseInsensitive)
+                  ? ATableNameSql
+                  : ATableNameSql + QStringLiteral(" where 1 = 0");
     else
         sql = QStringLiteral("select * from ") + QuoteIdent(ATableNameSql.trimmed()) +
               QStringLiteral(" where 1 = 0");

@@ -141,7 +141,7 @@ void TSqliteConnection::Exec(const QString& ASql)
 void TSqliteConnection::RaiseError(const QString& AContext, int ACode)
 {
     const QString message = FDb ? Utf8(sqlite3_errmsg(FDb)) : Utf8(sqlite3_errstr(ACode));
-    throw ESqliteError(AContext + QStringLiteral(": ") + message, ACode & 0xff);
+    throw ESqliteError(AContext + QStringLiteral(":") + message, ACode & 0xff);
 }
 
 // ---------------------------------------------------------------------------
