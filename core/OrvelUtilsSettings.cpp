@@ -74,12 +74,20 @@ void SetIni(const QString& AKey, const QString& AValue)
         return;
     }
     ZASSERT(stIni);
-    int row = stIni->IndexOfByColumn(NameCol(), AKey);
-    if (row < 0) {
-        row = stIni->Add(stIni->GetNewRecord());
-        stIni->SetCellByName(row, NameCol(), AKey);
+    // One lock over find, add and write, so two threads never add the same key twice.
+    TStringTable* t = stIni->LockList();
+    try {
+        int row = t->IndexOfByColumn(NameCol(), AKey);
+        if (row < 0) {
+            row = t->Add(t->GetNewRecord());
+            t->SetCellByName(row, NameCol(), AKey);
+        }
+        t->SetCellByName(row, ValueCol(), AValue);
+        stIni->UnlockList();
+    } catch (...) {
+        stIni->UnlockList();
+        throw;
     }
-    stIni->SetCellByName(row, ValueCol(), AValue);
 }
 
 void SetIni(const QString& AKey, const char* AValue)
