@@ -1,0 +1,50 @@
+#pragma once
+
+#include "OrvelFMXUtils.h"
+
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+// Answers every dialog at once, as if the operator had pressed OK, and keeps
+// what was shown and on which thread. Restores the previous presenter when it
+// goes out of scope.
+class TDialogRecorder
+{
+public:
+    struct TShown
+    {
+        zelvo::TDialogKind Kind;
+        QString Text;
+        QThread* Thread;
+    };
+
+    TDialogRecorder()
+    {
+        FPrevious = zelvo::SetDialogPresenter([this](zelvo::TDialogKind AKind, const QString& AText) {
+            QMutexLocker lock(&FLock);
+            FShown.append({AKind, AText, QThread::currentThread()});
+        });
+    }
+    ~TDialogRecorder() { zelvo::SetDialogPresenter(FPrevious); }
+    TDialogRecorder(const TDialogRecorder&) = delete;
+    TDialogRecorder& operator=(const TDialogRecorder&) = delete;
+
+    QList<TShown> Shown() const
+    {
+        QMutexLocker lock(&FLock);
+        return FShown;
+    }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const TShown& shown : Shown())
+            texts.append(shown.Text);
+        return texts;
+    }
+
+private:
+    mutable QMutex FLock;
+    QList<TShown> FShown;
+    zelvo::TDialogPresenter FPrevious;
+};
