@@ -91,6 +91,7 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
         const QList<QByteArray> parts = line.split(' ');
         response.statusCode = parts.size() > 1 ? parts[1].toInt() : 0;
         response.headers.clear();
+        response.body.clear();
         transfer->bodyIsFinal = false;
         transfer->chunked = false;
         transfer->total = 0;

@@ -1,6 +1,7 @@
 #include "UpdateSignature.h"
 
 #include "Exceptions.h"
+#include "OrvelUtils.h"
 
 #include <QFile>
 #include <memory>
@@ -39,8 +40,7 @@ QByteArray readSignature(const QString& AFileName)
 
 QByteArray ReleasePublicKey()
 {
-    const QByteArray fromEnvironment = qgetenv("ZELVO_RELEASE_PUBKEY").trimmed();
-    return fromEnvironment.isEmpty() ? QByteArrayLiteral(ZELVO_RELEASE_PUBKEY_DEFAULT) : fromEnvironment;
+    return GetReleasePubKey().trimmed().toLatin1();
 }
 
 QString SignatureUrl(const QString& ADownloadUrl)

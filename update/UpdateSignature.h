@@ -5,8 +5,8 @@
 
 namespace zelvo {
 
-// The release public key: the environment variable ZELVO_RELEASE_PUBKEY, else the build's key;
-// base64 of the raw 32-byte Ed25519 key.
+// The release public key (GetReleasePubKey: the environment variable ZELVO_RELEASE_PUBKEY, else the
+// build's key) as base64 of the raw 32-byte Ed25519 key.
 QByteArray ReleasePublicKey();
 
 // Where the detached signature of a download lives: its address + ".sig".

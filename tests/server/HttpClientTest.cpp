@@ -302,7 +302,12 @@ TEST(HttpClientErrors, FailuresNameTheServerButNeverThePath)
 class HttpsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { FCertificates = new TestCertificates; }
+    // Made on first use rather than in SetUpTestSuite, where a failure would only skip the tests.
+    void SetUp() override
+    {
+        if (!FCertificates)
+            FCertificates = new TestCertificates;
+    }
     static void TearDownTestSuite()
     {
         delete FCertificates;
@@ -370,10 +375,11 @@ TEST_F(HttpsTest, AMissingCaFileIsNamed)
 class ProxyTest : public HttpsTest
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        HttpsTest::SetUpTestSuite();
-        FProxy = new TinyProxy("counter", "s3cret_pw");
+        HttpsTest::SetUp();
+        if (!FProxy)
+            FProxy = new TinyProxy("counter", "s3cret_pw");
     }
     static void TearDownTestSuite()
     {
