@@ -389,7 +389,7 @@ public:
 
 private:
     // Runs AWork on the inner table under the lock, released also on failure.
-    template <class F> decltype(auto) Locked(F&& AWork) const;
+    template <class F> decltype(auto) WithLock(F&& AWork) const;
 
     std::unique_ptr<TStringTable> FStringTable;
     mutable std::recursive_mutex FLock;

@@ -1,0 +1,388 @@
+// JSON values and the JSON forms of TStringTable.
+
+#include "Exceptions.h"
+#include "OrvelClasses.h"
+#include "OrvelUtils.h"
+
+#include <QLocale>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace zelvo {
+
+namespace {
+
+// Nesting deeper than this is refused as invalid JSON: no server reply comes
+// near it, and it keeps hostile input from exhausting the stack.
+constexpr int MaxJsonDepth = 256;
+
+const QString Ok = QStringLiteral("ok");
+
+// Builds a TJsonValue from the reader's events; numbers arrive as raw text.
+class TJsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TJsonBuilder>
+{
+public:
+    bool Null() { return Put(TJsonValue()); }
+    bool Bool(bool AValue) { return Put(TJsonValue::MakeBool(AValue)); }
+    bool RawNumber(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        return Put(TJsonValue::MakeNumber(QString::fromLatin1(AText, ALength)));
+    }
+    bool String(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        return Put(TJsonValue::MakeString(QString::fromUtf8(AText, ALength)));
+    }
+    bool Key(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        FKeys.push_back(QString::fromUtf8(AText, ALength));
+        return true;
+    }
+    bool StartObject() { return Open(TJsonValue::MakeObject()); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(TJsonValue::MakeArray()); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+    TJsonValue TakeResult() { return std::move(FResult); }
+
+private:
+    bool Open(TJsonValue AValue)
+    {
+        if (FStack.size() >= MaxJsonDepth)
+            return false;
+        FStack.push_back(std::move(AValue));
+        return true;
+    }
+    bool Close()
+    {
+        TJsonValue value = std::move(FStack.back());
+        FStack.pop_back();
+        return Put(std::move(value));
+    }
+    bool Put(TJsonValue AValue)
+    {
+        if (FStack.empty()) {
+            FResult = std::move(AValue);
+        } else if (FStack.back().IsObject()) {
+            FStack.back().AddMember(FKeys.back(), std::move(AValue));
+            FKeys.pop_back();
+        } else {
+            FStack.back().Append(std::move(AValue));
+        }
+        return true;
+    }
+
+    std::vector<TJsonValue> FStack;
+    std::vector<QString> FKeys;
+    TJsonValue FResult;
+};
+
+void WriteValue(rapidjson::Writer<rapidjson::StringBuffer>& AWriter, const TJsonValue& AValue)
+{
+    switch (AValue.Kind()) {
+    case TJsonValue::TKind::Null:
+        AWriter.Null();
+        break;
+    case TJsonValue::TKind::False:
+        AWriter.Bool(false);
+        break;
+    case TJsonValue::TKind::True:
+        AWriter.Bool(true);
+        break;
+    case TJsonValue::TKind::Number: {
+        const QByteArray text = AValue.Text().toLatin1();
+        AWriter.RawValue(text.constData(), static_cast<rapidjson::SizeType>(text.size()),
+                         rapidjson::kNumberType);
+        break;
+    }
+    case TJsonValue::TKind::String: {
+        const QByteArray text = AValue.Text().toUtf8();
+        AWriter.String(text.constData(), static_cast<rapidjson::SizeType>(text.size()));
+        break;
+    }
+    case TJsonValue::TKind::Array:
+        AWriter.StartArray();
+        for (const TJsonValue& element : AValue.Elements())
+            WriteValue(AWriter, element);
+        AWriter.EndArray();
+        break;
+    case TJsonValue::TKind::Object:
+        AWriter.StartObject();
+        for (const TJsonMember& member : AValue.Members()) {
+            const QByteArray name = member.Name.toUtf8();
+            AWriter.Key(name.constData(), static_cast<rapidjson::SizeType>(name.size()));
+            WriteValue(AWriter, member.Value);
+        }
+        AWriter.EndObject();
+        break;
+    }
+}
+
+// Every character above 127 becomes '?': non-ASCII text reaches a table only
+// when the sender escapes it.
+QByteArray ToAsciiBytes(const QString& AText)
+{
+    QByteArray bytes(AText.size(), '?');
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t c = AText.at(i).unicode();
+        if (c < 128)
+            bytes[i] = static_cast<char>(c);
+    }
+    return bytes;
+}
+
+// A JSON number as a table shows it: long integers exactly, everything else
+// as a float with up to 15 digits and the system's decimal separator.
+QString NumberText(const QString& ANumber)
+{
+    if (ANumber.size() > 11 && !ANumber.contains(QLatin1Char('.')) &&
+        !ANumber.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const qlonglong value = ANumber.toLongLong(&ok);
+        if (ok)
+            return QString::number(value);
+    }
+    QString text = MyFloatToStr(ANumber.toDouble());
+    return text.replace(QLatin1Char(','), QLocale::system().decimalPoint());
+}
+
+// The text of a value in a table cell.
+QString CellText(const TJsonValue& AValue)
+{
+    switch (AValue.Kind()) {
+    case TJsonValue::TKind::String:
+        return AValue.Text();
+    case TJsonValue::TKind::Number:
+        return NumberText(AValue.Text());
+    case TJsonValue::TKind::True:
+        return QStringLiteral("true");
+    case TJsonValue::TKind::False:
+        return QStringLiteral("false");
+    case TJsonValue::TKind::Null:
+        return QStringLiteral("null");
+    case TJsonValue::TKind::Array:
+    case TJsonValue::TKind::Object:
+        break;
+    }
+    return QString();
+}
+
+[[noreturn]] void InvalidCast()
+{
+    throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+}
+
+// Batches the change notifications of a bulk load, also when it fails.
+class TUpdateBracket
+{
+public:
+    explicit TUpdateBracket(TStringList& AList) : FList(AList) { FList.BeginUpdate(); }
+    ~TUpdateBracket() { FList.EndUpdate(); }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    TStringList& FList;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TJsonValue
+
+TJsonValue TJsonValue::MakeString(const QString& AText)
+{
+    TJsonValue value;
+    value.FKind = TKind::String;
+    value.FText = AText;
+    return value;
+}
+
+TJsonValue TJsonValue::MakeNumber(const QString& ANumber)
+{
+    TJsonValue value;
+    value.FKind = TKind::Number;
+    value.FText = ANumber;
+    return value;
+}
+
+TJsonValue TJsonValue::MakeBool(bool AValue)
+{
+    TJsonValue value;
+    value.FKind = AValue ? TKind::True : TKind::False;
+    return value;
+}
+
+TJsonValue TJsonValue::MakeArray()
+{
+    TJsonValue value;
+    value.FKind = TKind::Array;
+    return value;
+}
+
+TJsonValue TJsonValue::MakeObject()
+{
+    TJsonValue value;
+    value.FKind = TKind::Object;
+    return value;
+}
+
+void TJsonValue::Append(TJsonValue AValue)
+{
+    FElements.push_back(std::move(AValue));
+}
+
+void TJsonValue::AddMember(const QString& AName, TJsonValue AValue)
+{
+    FMembers.push_back(TJsonMember{AName, std::move(AValue)});
+}
+
+const TJsonValue* TJsonValue::Member(const QString& AName) const
+{
+    for (const TJsonMember& member : FMembers)
+        if (member.Name == AName)
+            return &member.Value;
+    return nullptr;
+}
+
+QByteArray TJsonValue::ToJsonText() const
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    WriteValue(writer, *this);
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+std::optional<TJsonValue> TJsonValue::Parse(const QByteArray& AUtf8)
+{
+    rapidjson::MemoryStream stream(AUtf8.constData(), static_cast<size_t>(AUtf8.size()));
+    rapidjson::Reader reader;
+    TJsonBuilder builder;
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    if (reader.Parse<flags>(stream, builder).IsError())
+        return std::nullopt;
+    return builder.TakeResult();
+}
+
+// ---------------------------------------------------------------------------
+// Flattened objects
+
+QString JsonToDelimitedString(const QString& AJson)
+{
+    const std::optional<TJsonValue> value = TJsonValue::Parse(ToAsciiBytes(AJson));
+    if (!value)
+        throw Exception(QStringLiteral("JsonToDelimitedString:Invalid JSON."));
+    return JsonToDelimitedString2(*value);
+}
+
+QString JsonToDelimitedString2(const TJsonValue& AJson)
+{
+    if (!AJson.IsObject())
+        InvalidCast();
+    QString result;
+    for (const TJsonMember& member : AJson.Members()) {
+        const TJsonValue& value = member.Value;
+        QString text;
+        if (value.Kind() == TJsonValue::TKind::String || value.Kind() == TJsonValue::TKind::Number)
+            text = value.Text();
+        else if (value.Kind() == TJsonValue::TKind::True)
+            text = QStringLiteral("true");
+        else if (value.Kind() == TJsonValue::TKind::False)
+            text = QStringLiteral("false");
+        if (text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+            text.clear();
+        result += text + QLatin1Char('|');
+    }
+    if (!Empty(result))
+        result.chop(1);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TStringTable
+
+TJsonValue TStringTable::ToJson() const
+{
+    TJsonValue lines = TJsonValue::MakeArray();
+    for (int i = 0; i < Count(); ++i)
+        lines.Append(TJsonValue::MakeString(GetStrings(i)));
+    TJsonValue result = TJsonValue::MakeObject();
+    result.AddMember(QStringLiteral("columns"), TJsonValue::MakeString(AColumns->DelimitedText()));
+    result.AddMember(QStringLiteral("lines"), std::move(lines));
+    return result;
+}
+
+bool TStringTable::FromJson(const QString& AName, const QString& AJson)
+{
+    QString text = AJson;
+    // A bare array becomes the first member of an object: the default form.
+    if (TrimText(text).startsWith(QLatin1Char('[')))
+        text = QStringLiteral("{\"array\": ") + text + QLatin1Char('}');
+    const std::optional<TJsonValue> value = TJsonValue::Parse(ToAsciiBytes(text));
+    if (value && !value->IsObject())
+        InvalidCast();
+    return FromJson(AName, value ? &*value : nullptr) == Ok && Count() > 0;
+}
+
+QString TStringTable::FromJson(const QString& AName, const TJsonValue* AJson)
+{
+    if (AJson && !AJson->IsObject())
+        InvalidCast();
+    Clear();
+    AColumns->Clear();
+    if (!AJson)
+        return QStringLiteral("FromJson:Json empty.");
+    if (AName.isEmpty()) {
+        TUpdateBracket bracket(*this);
+        try {
+            if (AJson->Members().empty())
+                throw EListError(QStringLiteral("List index out of bounds (0)"));
+            const TJsonValue& rows = AJson->Members().front().Value;
+            if (!rows.IsArray())
+                InvalidCast();
+            bool first = true;
+            for (const TJsonValue& element : rows.Elements()) {
+                if (!element.IsObject())
+                    InvalidCast();
+                QStringList cells;
+                QStringList names;
+                for (const TJsonMember& member : element.Members()) {
+                    cells.append(CellText(member.Value).remove(QLatin1Char('|')));
+                    if (first)
+                        names.append(member.Name);
+                }
+                Add(cells.join(ColDelimiter()));
+                if (first)
+                    DefineColumns(names.join(QLatin1Char('|')));
+                first = false;
+            }
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("StringTable.FromJson:Invalid default format:") + e.message());
+        }
+        return Ok;
+    }
+
+    if (const TJsonValue* status = AJson->Member(QStringLiteral("status"));
+        status && SameText(CellText(*status), QStringLiteral("error"))) {
+        const TJsonValue* message = AJson->Member(QStringLiteral("message"));
+        return message ? CellText(*message) : QStringLiteral("FromJson:Error message not defined.");
+    }
+    // A member of the wrong kind is reported like a missing one.
+    const TJsonValue* table = AJson->Member(AName);
+    if (!table || !table->IsObject())
+        return QStringLiteral("FromJson:Table \"%1\" not defined.").arg(AName);
+    const TJsonValue* columns = table->Member(QStringLiteral("columns"));
+    if (!columns || columns->Kind() != TJsonValue::TKind::String)
+        return QStringLiteral("FromJson:Columns not defined.");
+    DefineColumns(columns->Text());
+    const TJsonValue* lines = table->Member(QStringLiteral("lines"));
+    if (!lines || !lines->IsArray())
+        return QStringLiteral("FromJson:Lines not defined.");
+    TUpdateBracket bracket(*this);
+    for (const TJsonValue& line : lines->Elements())
+        Add(CellText(line));
+    return Ok;
+}
+
+} // namespace zelvo
