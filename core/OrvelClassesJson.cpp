@@ -132,10 +132,32 @@ QByteArray ToAsciiBytes(const QString& AText)
     return bytes;
 }
 
+// The operating system's decimal separator, read once: asking the system
+// locale for every number would dominate reading a large reply.
+const QString& SystemDecimalPoint()
+{
+    static const QString point = QLocale::system().decimalPoint();
+    return point;
+}
+
+// An integer written with at most 11 characters prints as itself in the
+// general float format, so it needs no conversion ("-0" does: it prints "0").
+bool IsShortInteger(const QString& ANumber)
+{
+    if (ANumber.size() > 11 || ANumber == QLatin1String("-0"))
+        return false;
+    for (qsizetype i = ANumber.startsWith(QLatin1Char('-')) ? 1 : 0; i < ANumber.size(); ++i)
+        if (ANumber.at(i) < QLatin1Char('0') || ANumber.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 // A JSON number as a table shows it: long integers exactly, everything else
 // as a float with up to 15 digits and the system's decimal separator.
 QString NumberText(const QString& ANumber)
 {
+    if (IsShortInteger(ANumber))
+        return ANumber;
     if (ANumber.size() > 11 && !ANumber.contains(QLatin1Char('.')) &&
         !ANumber.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
         bool ok = false;
@@ -144,7 +166,7 @@ QString NumberText(const QString& ANumber)
             return QString::number(value);
     }
     QString text = MyFloatToStr(ANumber.toDouble());
-    return text.replace(QLatin1Char(','), QLocale::system().decimalPoint());
+    return text.replace(GFormatSettings.DecimalSeparator, SystemDecimalPoint());
 }
 
 // The text of a value in a table cell.
