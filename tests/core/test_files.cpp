@@ -13,11 +13,11 @@ using zelvo::testing::WriteFile;
 
 namespace {
 
-class Files : public TempProgramTest
+class UtilsFiles : public TempProgramTest
 {
 };
 
-TEST(PathNames, AddPathDelim)
+TEST(UtilsPathNames, AddPathDelim)
 {
     EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b")), QStringLiteral("/a/b/"));
     EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
@@ -25,7 +25,7 @@ TEST(PathNames, AddPathDelim)
     EXPECT_EQ(AddPathDelim(QString()), QString(PathDelim()));
 }
 
-TEST_F(Files, ProgramAndDocumentsFolders)
+TEST_F(UtilsFiles, ProgramAndDocumentsFolders)
 {
     EXPECT_EQ(ExeName(), Path(QStringLiteral("bin/zelvo")));
     EXPECT_EQ(GetAppPath(), Path(QStringLiteral("bin/")));
@@ -34,7 +34,7 @@ TEST_F(Files, ProgramAndDocumentsFolders)
     EXPECT_EQ(GetDocDir(), GetDocPath());
 }
 
-TEST_F(Files, TembroInstallationsUseTheirOwnDocumentsFolder)
+TEST_F(UtilsFiles, TembroInstallationsUseTheirOwnDocumentsFolder)
 {
     SetProgramLocation({Path(QStringLiteral("TeMbRo/bin/zelvo")), DocsDir(), QStringList()});
     EXPECT_EQ(GetDocPath(), DocsDir() + QStringLiteral("/Vaski/documents"));
@@ -42,7 +42,7 @@ TEST_F(Files, TembroInstallationsUseTheirOwnDocumentsFolder)
               DocsDir() + QStringLiteral("/Vaski/documents/stlogfile.txt"));
 }
 
-TEST_F(Files, DocFileNameKeepsOnlyTheFileName)
+TEST_F(UtilsFiles, DocFileNameKeepsOnlyTheFileName)
 {
     EXPECT_EQ(GetDocFileName(QStringLiteral("x.txt")), DocsDir() + QStringLiteral("/x.txt"));
     EXPECT_EQ(GetDocFileName(QStringLiteral("c:\\temp\\x.txt")), DocsDir() + QStringLiteral("/x.txt"));
@@ -50,7 +50,7 @@ TEST_F(Files, DocFileNameKeepsOnlyTheFileName)
     EXPECT_EQ(GetDocFileName(QStringLiteral("   ")), QString());
 }
 
-TEST_F(Files, FileMoveReplacesTheDestination)
+TEST_F(UtilsFiles, FileMoveReplacesTheDestination)
 {
     const QString src = Path(QStringLiteral("new.bin"));
     const QString dst = Path(QStringLiteral("old.bin"));
@@ -61,7 +61,7 @@ TEST_F(Files, FileMoveReplacesTheDestination)
     EXPECT_EQ(ReadFile(dst), QStringLiteral("new"));
 }
 
-TEST_F(Files, FileMoveToTheSameNameMovesNothing)
+TEST_F(UtilsFiles, FileMoveToTheSameNameMovesNothing)
 {
     const QString src = Path(QStringLiteral("Same.bin"));
     WriteFile(src, "keep");
@@ -70,7 +70,7 @@ TEST_F(Files, FileMoveToTheSameNameMovesNothing)
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("SAME.BIN"))));
 }
 
-TEST_F(Files, FileMoveFailureIsLoggedNotRaised)
+TEST_F(UtilsFiles, FileMoveFailureIsLoggedNotRaised)
 {
     const QString dst = Path(QStringLiteral("dst.bin"));
     WriteFile(dst, "untouched");
@@ -80,7 +80,7 @@ TEST_F(Files, FileMoveFailureIsLoggedNotRaised)
     EXPECT_EQ(ReadFile(dst), QStringLiteral("untouched"));
 }
 
-TEST_F(Files, FileDateTimeAndSize)
+TEST_F(UtilsFiles, FileDateTimeAndSize)
 {
     const QString f = Path(QStringLiteral("data.bin"));
     WriteFile(f, QByteArray(1234, 'x'));

@@ -18,7 +18,7 @@ namespace {
 const QRegularExpression kLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ([IED]) (.*)$"),
                                QRegularExpression::DotMatchesEverythingOption);
 
-class Log : public TempProgramTest
+class UtilsLog : public TempProgramTest
 {
 protected:
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(Log, LinesCarryTimeLevelAndMessage)
+TEST_F(UtilsLog, LinesCarryTimeLevelAndMessage)
 {
     const int i = LogI(QStringLiteral("Application.Initialize"));
     const int e = LogE(QStringLiteral("a\r\nb"));
@@ -48,7 +48,7 @@ TEST_F(Log, LinesCarryTimeLevelAndMessage)
     EXPECT_EQ(stLog->Count(), i2 + 1);
 }
 
-TEST_F(Log, DebugLinesOnlyWhileSwitchedOn)
+TEST_F(UtilsLog, DebugLinesOnlyWhileSwitchedOn)
 {
     const int before = stLog->Count();
     LogD(QStringLiteral("hidden"));
@@ -59,7 +59,7 @@ TEST_F(Log, DebugLinesOnlyWhileSwitchedOn)
     EXPECT_EQ(kLine.match(stLog->GetStrings(d)).captured(1), QStringLiteral("D"));
 }
 
-TEST_F(Log, MirrorAndErrorDialogHooks)
+TEST_F(UtilsLog, MirrorAndErrorDialogHooks)
 {
     QStringList mirrored, shown;
     SetLogFmxHandler([&](const QString& s) { mirrored << s; });
@@ -76,7 +76,7 @@ TEST_F(Log, MirrorAndErrorDialogHooks)
     EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral(" E Kein Druckerda")));
 }
 
-TEST_F(Log, ElapsedSinceAnEarlierLine)
+TEST_F(UtilsLog, ElapsedSinceAnEarlierLine)
 {
     const QTime then = QTime::currentTime().addMSecs(-1500);
     const int start =
@@ -89,7 +89,7 @@ TEST_F(Log, ElapsedSinceAnEarlierLine)
         << qPrintable(msg);
 }
 
-TEST_F(Log, ElapsedIsNeverNegative)
+TEST_F(UtilsLog, ElapsedIsNeverNegative)
 {
     // A start stamp later than now (a measurement across midnight) counts the distance.
     const QTime later = QTime::currentTime().addSecs(2);
@@ -100,13 +100,13 @@ TEST_F(Log, ElapsedIsNeverNegative)
         << qPrintable(msg);
 }
 
-TEST_F(Log, ElapsedOfALineWithoutTimeStampFails)
+TEST_F(UtilsLog, ElapsedOfALineWithoutTimeStampFails)
 {
     const int bad = stLog->Add(QStringLiteral("no time stamp"));
     EXPECT_THROW(LogElapsed(bad), EConvertError);
 }
 
-TEST_F(Log, ConcurrentLoggingLosesNoLine)
+TEST_F(UtilsLog, ConcurrentLoggingLosesNoLine)
 {
     const int before = stLog->Count();
     std::vector<int> a, b;
@@ -129,7 +129,7 @@ TEST_F(Log, ConcurrentLoggingLosesNoLine)
     EXPECT_EQ(all.back(), before + 999);
 }
 
-TEST_F(Log, FileNameForBothNamings)
+TEST_F(UtilsLog, FileNameForBothNamings)
 {
     const QString app = GetAppPath();
     GSingleLogFile = false;
@@ -142,7 +142,7 @@ TEST_F(Log, FileNameForBothNamings)
     EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true), DocsDir() + QStringLiteral("/zelvo.log"));
 }
 
-TEST_F(Log, SaveLogFileWritesTheWholeLog)
+TEST_F(UtilsLog, SaveLogFileWritesTheWholeLog)
 {
     GSingleLogFile = true;
     SetProgramLocation(
@@ -160,7 +160,7 @@ TEST_F(Log, SaveLogFileWritesTheWholeLog)
     EXPECT_TRUE(ReadFile(name).contains(QStringLiteral(" E second")));
 }
 
-TEST_F(Log, SaveLogFileReportsWhereItFailed)
+TEST_F(UtilsLog, SaveLogFileReportsWhereItFailed)
 {
     GSingleLogFile = true;
     zelvo::testing::WriteFile(Path(QStringLiteral("blocker")), "a file, not a folder");

@@ -12,7 +12,7 @@ using namespace zelvo;
 namespace {
 
 // stIni as the data module loads it: columns name|value|meta, rows in table order.
-class Settings : public ::testing::Test
+class UtilsSettings : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(Settings, KeysIgnoreCaseAndSurroundingBlanks)
+TEST_F(UtilsSettings, KeysIgnoreCaseAndSurroundingBlanks)
 {
     EXPECT_EQ(GetIni(QStringLiteral("proxy.Host"), QString()), QStringLiteral("proxy.local"));
     EXPECT_EQ(GetIni(QStringLiteral(" proxy.host"), QString()), QStringLiteral("proxy.local"));
@@ -45,7 +45,7 @@ TEST_F(Settings, KeysIgnoreCaseAndSurroundingBlanks)
     EXPECT_EQ(GetIni(QStringLiteral("app.left"), QStringLiteral("dflt")), QString());
 }
 
-TEST_F(Settings, SetIniChangesTheRowOrAddsOne)
+TEST_F(UtilsSettings, SetIniChangesTheRowOrAddsOne)
 {
     SetIni(QStringLiteral("PROXY.HOST"), QStringLiteral("other"));
     EXPECT_EQ(stIni->GetStrings(1), QStringLiteral("proxy.host|other|"));
@@ -60,7 +60,7 @@ TEST_F(Settings, SetIniChangesTheRowOrAddsOne)
     EXPECT_EQ(stIni->GetStrings(4), QStringLiteral("app.serial.uid|xyz|readonly=1"));
 }
 
-TEST_F(Settings, TextLiteralsAreStoredAsText)
+TEST_F(UtilsSettings, TextLiteralsAreStoredAsText)
 {
     // A string literal must not turn into the Boolean overload.
     SetIni(QStringLiteral("report.template.user"), "report01.fr3");
@@ -69,7 +69,7 @@ TEST_F(Settings, TextLiteralsAreStoredAsText)
     EXPECT_EQ(GetVar(QStringLiteral("HotspotName")), QStringLiteral("Cafe"));
 }
 
-TEST_F(Settings, Booleans)
+TEST_F(UtilsSettings, Booleans)
 {
     SetIni(QStringLiteral("report.preview"), false);
     EXPECT_EQ(GetIni(QStringLiteral("report.preview"), QString()), QStringLiteral("0"));
@@ -82,7 +82,7 @@ TEST_F(Settings, Booleans)
     EXPECT_THROW(GetIniBool(QStringLiteral("report.preview")), Exception);
 }
 
-TEST_F(Settings, Integers)
+TEST_F(UtilsSettings, Integers)
 {
     EXPECT_EQ(GetIniInt(QStringLiteral("app.left"), 7), 7);
     EXPECT_EQ(GetIniInt(QStringLiteral("missing"), -1), -1);
@@ -92,7 +92,7 @@ TEST_F(Settings, Integers)
     EXPECT_THROW(GetIniInt(QStringLiteral("app.left"), 0), EConvertError);
 }
 
-TEST_F(Settings, ReadingBeforeLoadingIsAProgrammingError)
+TEST_F(UtilsSettings, ReadingBeforeLoadingIsAProgrammingError)
 {
     stIni->Clear();
     EXPECT_THROW(GetIni(QStringLiteral("app.name"), QString()), EAssertionFailed);
@@ -105,7 +105,7 @@ TEST_F(Settings, ReadingBeforeLoadingIsAProgrammingError)
     }
 }
 
-TEST_F(Settings, IniFileTakesOverWhenSet)
+TEST_F(UtilsSettings, IniFileTakesOverWhenSet)
 {
     QTemporaryDir dir;
     QSettings ini(dir.filePath(QStringLiteral("x.ini")), QSettings::IniFormat);
@@ -117,7 +117,7 @@ TEST_F(Settings, IniFileTakesOverWhenSet)
     EXPECT_EQ(stIni->GetStrings(1), QStringLiteral("proxy.host|proxy.local|"));
 }
 
-TEST_F(Settings, Variables)
+TEST_F(UtilsSettings, Variables)
 {
     SetVar(QStringLiteral("HotspotId"), 42);
     EXPECT_EQ(GetVar(QStringLiteral("hotspotid")), QStringLiteral("42"));
@@ -137,7 +137,7 @@ TEST_F(Settings, Variables)
     EXPECT_EQ(GetVar(QStringLiteral("Z_SaveData")), QStringLiteral("1"));
 }
 
-TEST_F(Settings, VariableTruth)
+TEST_F(UtilsSettings, VariableTruth)
 {
     const struct
     {

@@ -8,7 +8,7 @@ using namespace zelvo;
 
 namespace {
 
-TEST(Convert, StrToBoolean)
+TEST(UtilsConvert, StrToBoolean)
 {
     EXPECT_TRUE(StrToBoolean(QStringLiteral("1")));
     EXPECT_TRUE(StrToBoolean(QStringLiteral("-1")));
@@ -26,7 +26,7 @@ TEST(Convert, StrToBoolean)
     EXPECT_EQ(UBoolToStr(false), QStringLiteral("0"));
 }
 
-TEST(Convert, MyFloatToStrUsesGeneralFormatWithDecimalComma)
+TEST(UtilsConvert, MyFloatToStrUsesGeneralFormatWithDecimalComma)
 {
     const struct
     {
@@ -49,7 +49,7 @@ TEST(Convert, MyFloatToStrUsesGeneralFormatWithDecimalComma)
         EXPECT_EQ(MyFloatToStr(c.Value), QString::fromUtf8(c.Expected)) << c.Value;
 }
 
-TEST(Convert, MyStrToFloatReadsDecimalCommaOnly)
+TEST(UtilsConvert, MyStrToFloatReadsDecimalCommaOnly)
 {
     EXPECT_DOUBLE_EQ(MyStrToFloat(QStringLiteral("1,5")), 1.5);
     EXPECT_DOUBLE_EQ(MyStrToFloat(QStringLiteral(" -2,25 ")), -2.25);
@@ -64,7 +64,7 @@ TEST(Convert, MyStrToFloatReadsDecimalCommaOnly)
         EXPECT_DOUBLE_EQ(MyStrToFloat(MyFloatToStr(v)), v);
 }
 
-TEST(Convert, FloatRoundTakesHalvesToEven)
+TEST(UtilsConvert, FloatRoundTakesHalvesToEven)
 {
     EXPECT_EQ(FloatRound(2.5, 0), 2.0);
     EXPECT_EQ(FloatRound(3.5, 0), 4.0);
@@ -82,7 +82,7 @@ TEST(Convert, FloatRoundTakesHalvesToEven)
     EXPECT_EQ(FloatRoundToString(1.5, 3), QStringLiteral("1,5"));
 }
 
-TEST(Convert, MyDateTimeToStr)
+TEST(UtilsConvert, MyDateTimeToStr)
 {
     EXPECT_EQ(MyDateTimeToStr(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
               QStringLiteral("05.03.2024 14:07:09"));
@@ -95,7 +95,7 @@ TEST(Convert, MyDateTimeToStr)
     EXPECT_EQ(MyDateTimeToStr(QDateTime()), QString());
 }
 
-TEST(Convert, MyStrToDateTime)
+TEST(UtilsConvert, MyStrToDateTime)
 {
     EXPECT_EQ(MyStrToDateTime(QStringLiteral("05.03.2024 14:07:09")),
               QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
@@ -115,7 +115,7 @@ TEST(Convert, MyStrToDateTime)
     EXPECT_THROW(MyStrToDate(QStringLiteral("01.02.2025 10:00")), EConvertError);
 }
 
-TEST(Convert, TwoDigitYearsLieInTheFiftyYearWindow)
+TEST(UtilsConvert, TwoDigitYearsLieInTheFiftyYearWindow)
 {
     const int pivot = QDate::currentDate().year() - 50;
     const QString first = QStringLiteral("01.01.%1").arg(pivot % 100, 2, 10, QChar(u'0'));
@@ -124,24 +124,24 @@ TEST(Convert, TwoDigitYearsLieInTheFiftyYearWindow)
     EXPECT_EQ(MyStrToDate(last).year(), pivot + 99);
 }
 
-TEST(Convert, StrToTimeMSNeedsAllFourParts)
+TEST(UtilsConvert, StrToTimeMSNeedsAllFourParts)
 {
     EXPECT_EQ(StrToTimeMS(QStringLiteral("12:30:45.123")), QTime(12, 30, 45, 123));
     EXPECT_EQ(StrToTimeMS(QStringLiteral("00:00:00.000")), QTime(0, 0));
     EXPECT_EQ(StrToTimeMS(QStringLiteral("1.2.3.4")), QTime(1, 2, 3, 4));
-    for (const char* bad : {"12:30:45", "24:00:00.000", "12:60:00.000", "12:00:60.000", "12:00:00.1000",
-                            "a:1:2.3", ""})
+    for (const char* bad :
+         {"12:30:45", "24:00:00.000", "12:60:00.000", "12:00:60.000", "12:00:00.1000", "a:1:2.3", ""})
         EXPECT_THROW(StrToTimeMS(QString::fromUtf8(bad)), EConvertError) << bad;
 }
 
-TEST(Convert, SecondsSinceIsNeverNegative)
+TEST(UtilsConvert, SecondsSinceIsNeverNegative)
 {
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_NEAR(SecondsSince(now.addSecs(-90)), 90, 1);
     EXPECT_NEAR(SecondsSince(now.addSecs(90)), 90, 1);
 }
 
-TEST(Convert, FormatFileSizeUsesTheSystemDecimalSeparator)
+TEST(UtilsConvert, FormatFileSizeUsesTheSystemDecimalSeparator)
 {
     const QString sep = QLocale::system().decimalPoint();
     const auto expected = [&sep](const char* AText) { return QString::fromUtf8(AText).replace(u',', sep); };
@@ -176,7 +176,7 @@ TEST(Convert, FormatFileSizeUsesTheSystemDecimalSeparator)
         EXPECT_EQ(FormatFileSize(c.Size, c.Unit), expected(c.Expected)) << c.Size << " unit " << int(c.Unit);
 }
 
-TEST(Convert, FormatSettingsOfTheProgram)
+TEST(UtilsConvert, FormatSettingsOfTheProgram)
 {
     const TFormatSettings& fs = GFormatSettings;
     EXPECT_EQ(fs.DecimalSeparator, u',');

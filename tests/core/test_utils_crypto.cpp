@@ -38,7 +38,7 @@ void ExpectFormatError(const std::function<void()>& ACall, const char* AWhat)
     }
 }
 
-TEST(AesBlocks, KnownAnswerOfTheCipher)
+TEST(UtilsAesBlocks, KnownAnswerOfTheCipher)
 {
     // FIPS-197 appendix C.3: the first block is plain AES-256.
     const QByteArray cipher =
@@ -47,7 +47,7 @@ TEST(AesBlocks, KnownAnswerOfTheCipher)
     EXPECT_EQ(cipher.left(16).toHex(), QByteArray("8ea2b7ca516745bfeafc49904b496089"));
 }
 
-TEST(AesBlocks, LastBlockHoldsTheRestAndItsCount)
+TEST(UtilsAesBlocks, LastBlockHoldsTheRestAndItsCount)
 {
     for (int n : {0, 1, 15, 16, 17, 31, 32, 33}) {
         const QByteArray data(n, 'x');
@@ -62,7 +62,7 @@ TEST(AesBlocks, LastBlockHoldsTheRestAndItsCount)
     }
 }
 
-TEST(AesBlocks, MalformedCiphertextIsAFormatError)
+TEST(UtilsAesBlocks, MalformedCiphertextIsAFormatError)
 {
     const QByteArray good = AesEncryptBlocks(QByteArray("abc"), kFipsKey);
     ExpectFormatError([&] { AesDecryptBlocks(QByteArray(), kFipsKey); }, "no block");
@@ -72,7 +72,7 @@ TEST(AesBlocks, MalformedCiphertextIsAFormatError)
     ExpectFormatError([&] { AesDecryptBlocks(RawEcb(badCount, true), kFipsKey); }, "count 16");
 }
 
-TEST(MyEncode, RoundTrips)
+TEST(UtilsMyEncode, RoundTrips)
 {
     QString ansiAll;
     for (int c = 1; c < 256; ++c)
@@ -99,13 +99,13 @@ TEST(MyEncode, RoundTrips)
     }
 }
 
-TEST(MyEncode, EveryEncodingDiffers)
+TEST(UtilsMyEncode, EveryEncodingDiffers)
 {
     const QString t = QStringLiteral("secret");
     EXPECT_NE(MyEncode(t), MyEncode(t));
 }
 
-TEST(MyEncode, LineBreaksOnlyOnRequest)
+TEST(UtilsMyEncode, LineBreaksOnlyOnRequest)
 {
     const QString t(300, u'q');
     const QString flat = MyEncode(t, false);
@@ -122,7 +122,7 @@ TEST(MyEncode, LineBreaksOnlyOnRequest)
 
 // A peer decodes with the same steps: Base64 of Base64 of the blocks, one
 // inserted character after the 1st, 8th, 15th ... character.
-TEST(MyEncode, LayersAsAPeerReadsThem)
+TEST(UtilsMyEncode, LayersAsAPeerReadsThem)
 {
     const QString t = QStringLiteral("ABCDEFGHIJKLMNOPQ"); // 17 characters: 3 inserted
     const QByteArray inner = QByteArray::fromBase64(MyEncode(t).toLatin1());
@@ -143,7 +143,7 @@ TEST(MyEncode, LayersAsAPeerReadsThem)
     EXPECT_EQ(kept, QByteArray("ABCDEFGHIJKLMNOPQ"));
 }
 
-TEST(MyDecode, RejectsWhatIsNoEncoding)
+TEST(UtilsMyDecode, RejectsWhatIsNoEncoding)
 {
     const QString good = MyEncode(QStringLiteral("hello"));
     const QString notBase64Inside = QString::fromLatin1(QByteArray("not*base64!").toBase64());
@@ -156,7 +156,7 @@ TEST(MyDecode, RejectsWhatIsNoEncoding)
     EXPECT_EQ(MyDecode(spread), QStringLiteral("hello"));
 }
 
-TEST(Secrets, KeyFromTheSetting)
+TEST(UtilsSecrets, KeyFromTheSetting)
 {
     const QString hex = QStringLiteral("00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff");
     EXPECT_EQ(AppKeyFromSetting(hex).toHex(), hex.toLower().toLatin1());
@@ -167,7 +167,7 @@ TEST(Secrets, KeyFromTheSetting)
     EXPECT_EQ(LbRijndael->Key.size(), 32);
 }
 
-TEST(Secrets, EnvironmentOverridesTheBuildDefault)
+TEST(UtilsSecrets, EnvironmentOverridesTheBuildDefault)
 {
     const QByteArray saved = qgetenv("ZELVO_SYS_PASSPHRASE");
     qunsetenv("ZELVO_SYS_PASSPHRASE");
@@ -181,14 +181,14 @@ TEST(Secrets, EnvironmentOverridesTheBuildDefault)
         qputenv("ZELVO_SYS_PASSPHRASE", saved);
 }
 
-TEST(Digests, MD5OfAsciiBytes)
+TEST(UtilsDigests, MD5OfAsciiBytes)
 {
     EXPECT_EQ(MD5(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
     EXPECT_EQ(MD5(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     EXPECT_EQ(MD5(QStringLiteral("pa\u00dfw\u20acrd")), MD5(QStringLiteral("pa?w?rd")));
 }
 
-TEST(Identifiers, UidForms)
+TEST(UtilsIdentifiers, UidForms)
 {
     const QString uid = GetUid();
     EXPECT_TRUE(

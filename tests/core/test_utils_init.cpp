@@ -17,7 +17,7 @@ namespace {
 
 // Each test runs the whole sequence again inside its own folders; the
 // environment's run is finalised first and restored afterwards.
-class UnitSequence : public TempProgramTest
+class UtilsUnitSequence : public TempProgramTest
 {
 protected:
     void SetUp() override
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(UnitSequence, RunsInUnitOrderAndFinalisesInReverse)
+TEST_F(UtilsUnitSequence, RunsInUnitOrderAndFinalisesInReverse)
 {
     QStringList trace;
     const auto reg = [&trace](TUnit AUnit, const QString& AName) {
@@ -71,7 +71,7 @@ TEST_F(UnitSequence, RunsInUnitOrderAndFinalisesInReverse)
     EXPECT_FALSE(UnitsInitialized());
 }
 
-TEST_F(UnitSequence, AFailedUnitIsNotFinalised)
+TEST_F(UtilsUnitSequence, AFailedUnitIsNotFinalised)
 {
     QStringList trace;
     RegisterUnit(
@@ -85,7 +85,7 @@ TEST_F(UnitSequence, AFailedUnitIsNotFinalised)
     EXPECT_FALSE(stLog);
 }
 
-TEST_F(UnitSequence, CoreUnitsCreateTheSharedObjects)
+TEST_F(UtilsUnitSequence, CoreUnitsCreateTheSharedObjects)
 {
     GSingleLogFile = true;
     // The log of an earlier unit survives the OrvelUtils initialisation.
@@ -106,7 +106,7 @@ TEST_F(UnitSequence, CoreUnitsCreateTheSharedObjects)
     EXPECT_EQ(MyDecode(MyEncode(QStringLiteral("x"))), QStringLiteral("x"));
 }
 
-TEST_F(UnitSequence, StartUpLogFileInTheDocumentsFolder)
+TEST_F(UtilsUnitSequence, StartUpLogFileInTheDocumentsFolder)
 {
     RegisterUnit(TUnit::PirkoMainU, [] { GSingleLogFile = true; }, {});
     InitUnits();
@@ -121,7 +121,7 @@ TEST_F(UnitSequence, StartUpLogFileInTheDocumentsFolder)
         EXPECT_TRUE(line.match(l).hasMatch()) << qPrintable(l);
 }
 
-TEST_F(UnitSequence, EncodedConstantsGenerator)
+TEST_F(UtilsUnitSequence, EncodedConstantsGenerator)
 {
     if (!qEnvironmentVariableIsEmpty("ZELVO_APP_KEY"))
         GTEST_SKIP() << "the generator's input name is encoded under the development key";
@@ -154,7 +154,7 @@ TEST_F(UnitSequence, EncodedConstantsGenerator)
         << qPrintable(inc);
 }
 
-TEST_F(UnitSequence, GeneratorWithoutInputOnlyClearsTheSettings)
+TEST_F(UtilsUnitSequence, GeneratorWithoutInputOnlyClearsTheSettings)
 {
     InitUnits();
     stIni->Add(QStringLiteral("left over"));

@@ -11,7 +11,7 @@ using zelvo::testing::TempProgramTest;
 
 namespace {
 
-TEST(Resources, StreamOverAResource)
+TEST(UtilsResources, StreamOverAResource)
 {
     std::unique_ptr<QIODevice> s = LoadFromResourceByName(QStringLiteral("utilsansi"));
     ASSERT_TRUE(s);
@@ -22,7 +22,7 @@ TEST(Resources, StreamOverAResource)
     EXPECT_EQ(StreamToString(nullptr), QString());
 }
 
-TEST(Resources, TextWithCrLfAfterEveryLine)
+TEST(UtilsResources, TextWithCrLfAfterEveryLine)
 {
     EXPECT_EQ(LoadTextFromResourceByName(QStringLiteral("utilsansi")),
               QStringLiteral("Preis 5 \u20ac\r\nzweite Zeile\r\ndritte\r\n"));
@@ -32,13 +32,13 @@ TEST(Resources, TextWithCrLfAfterEveryLine)
     EXPECT_THROW(LoadTextFromResourceByName(QStringLiteral("nosuchresource")), EResNotFound);
 }
 
-TEST(Resources, EmptyNameIsAProgrammingError)
+TEST(UtilsResources, EmptyNameIsAProgrammingError)
 {
     EXPECT_THROW(LoadFromResourceByName(QStringLiteral(" ")), EAssertionFailed);
     EXPECT_THROW(LoadTextFromResourceByName(QStringLiteral("null")), EAssertionFailed);
 }
 
-TEST(Network, LocalIPIsEmptyOrIPv4)
+TEST(UtilsNetwork, LocalIPIsEmptyOrIPv4)
 {
     const QString ip = GetLocalIP();
     if (!ip.isEmpty()) {
@@ -46,11 +46,11 @@ TEST(Network, LocalIPIsEmptyOrIPv4)
     }
 }
 
-class Params : public TempProgramTest
+class UtilsParams : public TempProgramTest
 {
 };
 
-TEST_F(Params, ParamStrContainsComparesTrimmedIgnoringCase)
+TEST_F(UtilsParams, ParamStrContainsComparesTrimmedIgnoringCase)
 {
     SetProgramLocation(
         {Path(QStringLiteral("bin/zelvo")), DocsDir(), QStringList{QStringLiteral(" LOCALHOST ")}});

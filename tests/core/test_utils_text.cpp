@@ -15,7 +15,7 @@ struct WordCase
     const char* Expected;
 };
 
-TEST(ExtractWord, PiecesBetweenDelimiters)
+TEST(UtilsExtractWord, PiecesBetweenDelimiters)
 {
     const WordCase cases[] = {
         {1, "a|b|c", "|", "a"},  {3, "a|b|c", "|", "c"},
@@ -31,7 +31,7 @@ TEST(ExtractWord, PiecesBetweenDelimiters)
             << c.N << " of '" << c.S << "'";
 }
 
-TEST(ExtractWord, WordNumberZeroFailsInAllThree)
+TEST(UtilsExtractWord, WordNumberZeroFailsInAllThree)
 {
     const QString s = QStringLiteral("a|b");
     for (const auto& call : {std::function<void()>([&] { ExtractWord(0, s); }),
@@ -50,7 +50,7 @@ TEST(ExtractWord, WordNumberZeroFailsInAllThree)
 
 // Left part + new cell + right part replaces exactly one piece and keeps every
 // delimiter; the string table writes cells this way.
-TEST(ExtractWord, LeftAndRightReplaceOnePiece)
+TEST(UtilsExtractWord, LeftAndRightReplaceOnePiece)
 {
     const WordCase cases[] = {
         {2, "a|b|", "|", "a|X|"},   {3, "||", "|", "||X"},     {1, "a|b|c", "|", "X|b|c"},
@@ -66,7 +66,7 @@ TEST(ExtractWord, LeftAndRightReplaceOnePiece)
     }
 }
 
-TEST(ExtractWord, PutsBackEveryPieceUnchanged)
+TEST(UtilsExtractWord, PutsBackEveryPieceUnchanged)
 {
     const QString d = QStringLiteral("|");
     for (const char* raw : {"a|b|c", "a||c", "|a|", "a|b|", "||", "|", "x", " a | b "}) {
@@ -78,21 +78,21 @@ TEST(ExtractWord, PutsBackEveryPieceUnchanged)
     }
 }
 
-TEST(ExtractWord, RightPartIsEmptyBeyondLastPiece)
+TEST(UtilsExtractWord, RightPartIsEmptyBeyondLastPiece)
 {
     EXPECT_EQ(ExtractWordRight(3, QStringLiteral("a|b"), QStringLiteral("|")), QString());
     EXPECT_EQ(ExtractWordRight(1, QStringLiteral("a|b|c"), QStringLiteral("|")), QStringLiteral("|b|c"));
     EXPECT_EQ(ExtractWordLeft(3, QStringLiteral("a|b|c"), QStringLiteral("|")), QStringLiteral("a|b|"));
 }
 
-TEST(WordCount, CountsDelimitersNotWords)
+TEST(UtilsWordCount, CountsDelimitersNotWords)
 {
     EXPECT_EQ(WordCount(QStringLiteral("a|b|c")), 2);
     EXPECT_EQ(WordCount(QString()), 0);
     EXPECT_EQ(WordCount(QStringLiteral("a;b,c"), QStringLiteral(",;")), 2);
 }
 
-TEST(StrToStrings, SplitsAtSeparatorText)
+TEST(UtilsStrToStrings, SplitsAtSeparatorText)
 {
     EXPECT_EQ(StrToStrings(QStringLiteral("a,,b,"), QStringLiteral(","), true),
               (QStringList{"a", "", "b", ""}));
@@ -106,7 +106,7 @@ TEST(StrToStrings, SplitsAtSeparatorText)
     EXPECT_EQ(StrToStrings(QString(), QStringLiteral(","), false), QStringList());
 }
 
-TEST(StrToStrings, ClearsTheGivenList)
+TEST(UtilsStrToStrings, ClearsTheGivenList)
 {
     QStringList list{"old1", "old2"};
     QStringList& r = StrToStrings(QStringLiteral("x;y"), QStringLiteral(";"), list, true);
@@ -114,7 +114,7 @@ TEST(StrToStrings, ClearsTheGivenList)
     EXPECT_EQ(list, (QStringList{"x", "y"}));
 }
 
-TEST(StrToStrings, ExtractStringAndStringCount)
+TEST(UtilsStrToStrings, ExtractStringAndStringCount)
 {
     const QString s = QStringLiteral("a,,b,");
     const QString sep = QStringLiteral(",");
@@ -139,7 +139,7 @@ void CheckTable(const char* AName, bool (*AFunc)(const QString&), std::initializ
         EXPECT_EQ(AFunc(QString::fromUtf8(c.Text)), c.Expected) << AName << "('" << c.Text << "')";
 }
 
-TEST(TextTests, Empty)
+TEST(UtilsText, Empty)
 {
     CheckTable("Empty", Empty,
                {{"", true},
@@ -158,7 +158,7 @@ TEST(TextTests, Empty)
                 {"\u00a0", false}});
 }
 
-TEST(TextTests, Empty0)
+TEST(UtilsText, Empty0)
 {
     CheckTable("Empty0", Empty0,
                {{"0", true},
@@ -171,7 +171,7 @@ TEST(TextTests, Empty0)
                 {"0,01", false}});
 }
 
-TEST(TextTests, Is0)
+TEST(UtilsText, Is0)
 {
     CheckTable("Is0", Is0,
                {{"0", true},
@@ -187,14 +187,14 @@ TEST(TextTests, Is0)
                 {"-", false}});
 }
 
-TEST(TextTests, IsNumeric)
+TEST(UtilsText, IsNumeric)
 {
     CheckTable(
         "IsNumeric", IsNumeric,
         {{"0123", true}, {"", false}, {"-1", false}, {"1 ", false}, {"1,5", false}, {"\u0661", false}});
 }
 
-TEST(TextTests, ResultTexts)
+TEST(UtilsText, ResultTexts)
 {
     CheckTable("IsResultOk", IsResultOk,
                {{"ok", true},
@@ -216,14 +216,14 @@ TEST(TextTests, ResultTexts)
                 {" error", false}});
 }
 
-TEST(TextTests, TrimRemovesControlCharactersOnly)
+TEST(UtilsText, TrimRemovesControlCharactersOnly)
 {
     EXPECT_EQ(TrimText(QStringLiteral("\t\x01 a b \r\n")), QStringLiteral("a b"));
     // A no-break space has a code above 32 and stays.
     EXPECT_EQ(TrimText(QStringLiteral("\u00a0a")), QStringLiteral("\u00a0a"));
 }
 
-TEST(TextTests, Comparisons)
+TEST(UtilsText, Comparisons)
 {
     EXPECT_TRUE(SameText(QStringLiteral(" Proxy.Host "), QStringLiteral("proxy.host")));
     EXPECT_TRUE(SameText(QStringLiteral("\u00c4RGER"), QStringLiteral("\u00e4rger")));
@@ -241,7 +241,7 @@ TEST(TextTests, Comparisons)
     EXPECT_FALSE(CharExists(QStringLiteral("abc"), u'B'));
 }
 
-TEST(TextTests, CuttingAndReplacing)
+TEST(UtilsText, CuttingAndReplacing)
 {
     const QString s = QStringLiteral("abcdef");
     EXPECT_EQ(LeftStr(s, 2), QStringLiteral("ab"));
@@ -266,7 +266,7 @@ TEST(TextTests, CuttingAndReplacing)
     EXPECT_EQ(GetTempName(QStringLiteral("SaveData")), QStringLiteral("Z_SaveData"));
 }
 
-TEST(AnsiText, Windows1252BothWays)
+TEST(UtilsAnsiText, Windows1252BothWays)
 {
     EXPECT_EQ(AnsiEncode(QStringLiteral("\u20ac\u00e9\u201ea")), QByteArray("\x80\xe9\x84"
                                                                             "a"));
