@@ -244,11 +244,6 @@ private:
 // ---------------------------------------------------------------------------
 // TThreadStringTable
 
-// The application's "is terminating" test; while it answers true the thread
-// tables take no locks. Set by the application layer; unset means never.
-using TTerminatingTest = bool (*)();
-void SetTerminatingTest(TTerminatingTest ATest);
-
 class TThreadStringTable
 {
 public:
@@ -259,7 +254,8 @@ public:
     TThreadStringTable& operator=(const TThreadStringTable&) = delete;
 
     // Locking --------------------------------------------------------------
-    // Re-entrant. Errors of the lock raise "TThreadStringTable.LockList:<message>".
+    // Re-entrant. While the application terminates (IsTerminating) no lock is
+    // taken or released. Errors of the lock raise "TThreadStringTable.LockList:<message>".
     TStringTable* LockList() const;
     void UnlockList() const;
     bool Locked() const { return FLocked.load(); }

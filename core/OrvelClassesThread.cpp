@@ -3,19 +3,11 @@
 #include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelClassesPrivate.h"
+#include "OrvelFMXUtils.h"
 
 namespace zelvo {
 
 namespace {
-
-std::atomic<TTerminatingTest> GTerminatingTest{nullptr};
-
-// While the application terminates no thread may block on a table.
-bool Terminating()
-{
-    const TTerminatingTest test = GTerminatingTest.load();
-    return test && test();
-}
 
 std::unique_ptr<TStringTable> NewInnerTable(std::unique_ptr<TStringTable> ATable)
 {
@@ -25,11 +17,6 @@ std::unique_ptr<TStringTable> NewInnerTable(std::unique_ptr<TStringTable> ATable
 }
 
 } // namespace
-
-void SetTerminatingTest(TTerminatingTest ATest)
-{
-    GTerminatingTest.store(ATest);
-}
 
 TThreadStringTable::TThreadStringTable() : FStringTable(NewInnerTable(std::make_unique<TStringTable>())) {}
 
@@ -47,7 +34,8 @@ TThreadStringTable::~TThreadStringTable()
 
 TStringTable* TThreadStringTable::LockList() const
 {
-    if (Terminating())
+    // No thread may block on a table while the application shuts down.
+    if (IsTerminating())
         return FStringTable.get();
     try {
         FLock.lock();
@@ -60,7 +48,7 @@ TStringTable* TThreadStringTable::LockList() const
 
 void TThreadStringTable::UnlockList() const
 {
-    if (Terminating())
+    if (IsTerminating())
         return;
     try {
         FLock.unlock();

@@ -1,5 +1,6 @@
 // TThreadStringTable: locking between threads and its own name=value helpers.
 
+#include "OrvelFMXUtils.h"
 #include "test_stringtable_support.h"
 
 #include <QSet>
@@ -80,11 +81,11 @@ TEST(ThreadTable, InnerErrorsPassThroughAndReleaseTheLock)
 TEST(ThreadTable, NoLockIsTakenWhileTheApplicationTerminates)
 {
     TThreadStringTable table;
-    SetTerminatingTest([] { return true; });
+    SetTerminating(true);
     table.LockList();
     EXPECT_FALSE(table.Locked());
     const bool free = LockIsFree(table);
-    SetTerminatingTest(nullptr);
+    SetTerminating(false);
     EXPECT_TRUE(free);
     EXPECT_TRUE(LockIsFree(table)) << "the lock was never taken";
 }
