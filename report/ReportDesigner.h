@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Report.h"
+#include "ReportTemplate.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zelvo {
+
+class DesignerCanvas;
+
+// The modal designer for the layout of a report's one template: select, move and resize objects,
+// edit their text and font, add and delete them. It offers nothing else: no new, load, save or
+// preview, no page or data editing, no scripts, no recent files. The template is edited in place;
+// the host decides what happens to it when the designer closes (setCloseHandler).
+class ReportDesigner : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Asked before the designer closes, however it is closed; false keeps it open.
+    using CloseHandler = std::function<bool()>;
+
+    explicit ReportDesigner(QWidget* AParent = nullptr);
+    ~ReportDesigner() override;
+
+    // Font of new text objects: Arial 13.33 pixels (10 points), black.
+    const ReportFont& defaultFont() const { return FDefaultFont; }
+    void setDefaultFont(const ReportFont& AFont) { FDefaultFont = AFont; }
+    // Page of a report without a template: A4 portrait, margins 10 mm.
+    const ReportPage& defaultPage() const { return FDefaultPage; }
+    void setDefaultPage(const ReportPage& APage) { FDefaultPage = APage; }
+
+    void setCloseHandler(CloseHandler AHandler) { FCloseHandler = std::move(AHandler); }
+
+    void setReport(Report* AReport);
+    Report* report() const { return FReport; }
+    // Opens the designer modally on the report and returns when it is closed.
+    int designReport(Report* AReport);
+
+    // Editing, shared by the mouse, the keyboard, the tool bar and the property panel.
+    QString selectedObject() const { return FSelectedObject; }
+    QString currentBand() const { return FCurrentBand; }
+    bool selectObject(const QString& AName);
+    bool selectBand(const QString& AName);
+    void clearSelection();
+    // Adds an object with the designer's defaults to the current band and selects it; returns its name.
+    QString addObject(ReportObject::Kind AKind);
+    QString addPicture(const QByteArray& AData, ReportPicture::Format AFormat);
+    // Geometry in millimetres relative to the object's band, rounded to 0.1 mm and kept inside the band.
+    void setSelectedGeometry(const QRectF& ARect);
+    void moveSelected(double ADx, double ADy);
+    void setSelectedText(const QString& AText);
+    void setSelectedFont(const ReportFont& AFont);
+    void setSelectedAlignment(Qt::Alignment AAlignment);
+    void setSelectedFrame(int AFrame);
+    bool deleteSelected();
+
+    ReportTemplate* editedTemplate() const;
+    const ReportObject* selected() const;
+    bool isModified() const { return FModified; }
+
+public slots:
+    void done(int AResult) override;
+
+signals:
+    void shown();
+    void selectionChanged();
+    void templateEdited();
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
+private:
+    ReportObject* selectedMutable() const;
+    ReportBand* bandForNewObject();
+    void edited();
+    void syncPanel();
+    void chooseFont();
+    void chooseColor();
+    void choosePicture();
+
+    QPointer<Report> FReport;
+    ReportFont FDefaultFont;
+    ReportPage FDefaultPage;
+    CloseHandler FCloseHandler;
+    QString FSelectedObject;
+    QString FCurrentBand;
+    bool FModified = false;
+    bool FSyncing = false;
+
+    DesignerCanvas* FCanvas = nullptr;
+    QLabel* FNameLabel = nullptr;
+    QDoubleSpinBox* FLeft = nullptr;
+    QDoubleSpinBox* FTop = nullptr;
+    QDoubleSpinBox* FWidth = nullptr;
+    QDoubleSpinBox* FHeight = nullptr;
+    QPlainTextEdit* FText = nullptr;
+    QPushButton* FFontButton = nullptr;
+    QPushButton* FColorButton = nullptr;
+    QComboBox* FAlignment = nullptr;
+    QCheckBox* FFrame = nullptr;
+};
+
+} // namespace zelvo

@@ -1,0 +1,137 @@
+#include "PreparedReport.h"
+#include "ReportError.h"
+#include "ReportExpression.h"
+#include "UserDataSet.h"
+
+namespace zelvo {
+
+namespace {
+
+struct Placement
+{
+    const ReportBand* band;
+    int page;
+    double top;
+    int record;
+};
+
+class Layout
+{
+public:
+    Layout(const ReportTemplate& ATemplate, const std::function<UserDataSet*(const QString&)>& AFindDataSet)
+        : FTemplate(ATemplate), FFindDataSet(AFindDataSet)
+    {
+        const ReportPage& page = ATemplate.page;
+        for (const ReportBand& band : ATemplate.bands)
+            if (band.kind == ReportBand::Kind::PageFooter && !FFooter)
+                FFooter = &band;
+        FTop = page.marginTop;
+        FBottom = page.height - page.marginBottom - (FFooter ? FFooter->height : 0);
+        FCursor = FTop;
+    }
+
+    // First pass: where every band goes.
+    std::vector<Placement> place()
+    {
+        for (const ReportBand& band : FTemplate.bands) {
+            if (band.kind == ReportBand::Kind::ReportTitle) {
+                add(band, -1);
+            } else if (band.kind == ReportBand::Kind::MasterData) {
+                UserDataSet* dataSet = dataSetOf(band);
+                const int count = dataSet ? dataSet->recordCount() : 1;
+                for (int record = 0; record < count; ++record)
+                    add(band, dataSet ? record : -1);
+            }
+        }
+        if (FFooter)
+            for (int page = 0; page <= FPage; ++page)
+                FPlacements.push_back({FFooter, page, FBottom, -1});
+        return std::move(FPlacements);
+    }
+
+    int pageCount() const { return FPage + 1; }
+
+    UserDataSet* dataSetOf(const ReportBand& ABand) const
+    {
+        if (ABand.dataSetName.isEmpty())
+            return nullptr;
+        UserDataSet* dataSet = FFindDataSet ? FFindDataSet(ABand.dataSetName) : nullptr;
+        if (!dataSet)
+            throw EReportError(
+                QStringLiteral("Report.Prepare: the data set \"%1\" of the band %2 is not known")
+                    .arg(ABand.dataSetName, ABand.name));
+        return dataSet;
+    }
+
+private:
+    void add(const ReportBand& ABand, int ARecord)
+    {
+        // A band taller than a whole page still goes on a page of its own rather than nowhere.
+        const bool pageHasBands = FCursor > FTop;
+        if (FCursor + ABand.height > FBottom + 1e-9 && pageHasBands) {
+            ++FPage;
+            FCursor = FTop;
+        }
+        FPlacements.push_back({&ABand, FPage, FCursor, ARecord});
+        FCursor += ABand.height;
+    }
+
+    const ReportTemplate& FTemplate;
+    const std::function<UserDataSet*(const QString&)>& FFindDataSet;
+    const ReportBand* FFooter = nullptr;
+    std::vector<Placement> FPlacements;
+    double FTop = 0;
+    double FBottom = 0;
+    double FCursor = 0;
+    int FPage = 0;
+};
+
+} // namespace
+
+PreparedReport prepareReport(const ReportTemplate& ATemplate,
+                             const std::function<UserDataSet*(const QString&)>& AFindDataSet,
+                             const QDateTime& ANow)
+{
+    PreparedReport result;
+    result.page = ATemplate.page;
+    if (ATemplate.isEmpty())
+        return result;
+
+    Layout layout(ATemplate, AFindDataSet);
+    const std::vector<Placement> placements = layout.place();
+    result.pages.resize(layout.pageCount());
+
+    ExpressionContext context;
+    context.now = ANow;
+    context.totalPages = layout.pageCount();
+    context.findDataSet = AFindDataSet;
+
+    const double left = ATemplate.page.marginLeft;
+    for (const Placement& placement : placements) {
+        const ReportBand& band = *placement.band;
+        if (placement.record >= 0)
+            layout.dataSetOf(band)->setCurrentRecord(placement.record);
+        context.page = placement.page + 1;
+
+        PreparedPage& page = result.pages[placement.page];
+        const QPointF origin(left, placement.top);
+        page.bands.push_back({band.name, band.kind,
+                              QRectF(origin, QSizeF(ATemplate.page.printableWidth(), band.height)),
+                              placement.record});
+        for (const ReportObject& object : band.objects) {
+            ReportObject prepared = object;
+            prepared.rect.translate(origin);
+            if (prepared.kind == ReportObject::Kind::Memo) {
+                try {
+                    prepared.text = expandMemoText(object.text, object.displayFormat, context);
+                } catch (const EReportError& e) {
+                    throw EReportError(e.message() + QStringLiteral(" (object %1)").arg(object.name));
+                }
+            }
+            page.objects.push_back(std::move(prepared));
+        }
+    }
+    return result;
+}
+
+} // namespace zelvo

@@ -1,0 +1,215 @@
+#include "ReportPreview.h"
+
+#include "ReportRenderer.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace zelvo {
+
+namespace {
+
+constexpr int PageMargin = 12; // pixels of grey around the page
+
+QToolButton* makeButton(QWidget* AParent, const QString& AName, const QString& AText, const QString& AToolTip)
+{
+    auto* button = new QToolButton(AParent);
+    button->setObjectName(AName);
+    button->setText(AText);
+    button->setToolTip(AToolTip);
+    button->setAccessibleName(AToolTip);
+    button->setMinimumSize(44, 44); // touch size
+    return button;
+}
+
+} // namespace
+
+// Paints the current page at the preview's zoom.
+class PreviewPageView : public QWidget
+{
+public:
+    explicit PreviewPageView(ReportPreview* APreview) : QWidget(nullptr), FPreview(APreview)
+    {
+        setObjectName(QStringLiteral("previewPage"));
+    }
+
+    double pixelsPerMm() const { return FPreview->zoom() * logicalDpiX() / 25.4; }
+
+    void updateSize()
+    {
+        const auto report = FPreview->preparedReport();
+        if (!report || report->pages.empty()) {
+            setFixedSize(1, 1);
+            return;
+        }
+        const double scale = pixelsPerMm();
+        setFixedSize(int(report->page.width * scale) + 2 * PageMargin,
+                     int(report->page.height * scale) + 2 * PageMargin);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const auto report = FPreview->preparedReport();
+        if (!report || report->pages.empty())
+            return;
+        QPainter painter(this);
+        const double scale = pixelsPerMm();
+        const QRectF pageRect(PageMargin, PageMargin, report->page.width * scale,
+                              report->page.height * scale);
+        painter.fillRect(pageRect.translated(3, 3), QColor(0, 0, 0, 60));
+        painter.fillRect(pageRect, Qt::white);
+        renderPage(painter, report->pages.at(FPreview->currentPage()),
+                   MmScale{scale, scale, pageRect.topLeft()});
+    }
+
+private:
+    ReportPreview* FPreview;
+};
+
+ReportPreview::ReportPreview(QWidget* AParent) : QWidget(AParent)
+{
+    FFirst = makeButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("⏮"), tr("Erste Seite"));
+    FPrevious =
+        makeButton(this, QStringLiteral("btnPreviousPage"), QStringLiteral("◀"), tr("Vorherige Seite"));
+    FNext = makeButton(this, QStringLiteral("btnNextPage"), QStringLiteral("▶"), tr("Nächste Seite"));
+    FLast = makeButton(this, QStringLiteral("btnLastPage"), QStringLiteral("⏭"), tr("Letzte Seite"));
+    auto* zoomOutButton =
+        makeButton(this, QStringLiteral("btnZoomOut"), QStringLiteral("−"), tr("Verkleinern"));
+    auto* zoomInButton = makeButton(this, QStringLiteral("btnZoomIn"), QStringLiteral("+"), tr("Vergrößern"));
+    auto* widthButton =
+        makeButton(this, QStringLiteral("btnZoomWidth"), QStringLiteral("↔"), tr("Seitenbreite"));
+    FPageLabel = new QLabel(this);
+    FPageLabel->setObjectName(QStringLiteral("labPage"));
+    FZoomLabel = new QLabel(this);
+    FZoomLabel->setObjectName(QStringLiteral("labZoom"));
+
+    connect(FFirst, &QToolButton::clicked, this, &ReportPreview::firstPage);
+    connect(FPrevious, &QToolButton::clicked, this, &ReportPreview::previousPage);
+    connect(FNext, &QToolButton::clicked, this, &ReportPreview::nextPage);
+    connect(FLast, &QToolButton::clicked, this, &ReportPreview::lastPage);
+    connect(zoomOutButton, &QToolButton::clicked, this, &ReportPreview::zoomOut);
+    connect(zoomInButton, &QToolButton::clicked, this, &ReportPreview::zoomIn);
+    connect(widthButton, &QToolButton::clicked, this, &ReportPreview::zoomToWidth);
+
+    auto* bar = new QHBoxLayout;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(FFirst), static_cast<QWidget*>(FPrevious), static_cast<QWidget*>(FPageLabel),
+          static_cast<QWidget*>(FNext), static_cast<QWidget*>(FLast)})
+        bar->addWidget(widget);
+    bar->addStretch();
+    for (QWidget* widget : {static_cast<QWidget*>(zoomOutButton), static_cast<QWidget*>(FZoomLabel),
+                            static_cast<QWidget*>(zoomInButton), static_cast<QWidget*>(widthButton)})
+        bar->addWidget(widget);
+
+    FView = new PreviewPageView(this);
+    FScroll = new QScrollArea(this);
+    FScroll->setObjectName(QStringLiteral("previewScroll"));
+    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    FScroll->setBackgroundRole(QPalette::Dark);
+    FScroll->setWidget(FView);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(FScroll, 1);
+    setFocusPolicy(Qt::StrongFocus);
+    updateControls();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::setPreparedReport(std::shared_ptr<const PreparedReport> AReport)
+{
+    FReport = std::move(AReport);
+    FPage = 0;
+    updateControls();
+    emit currentPageChanged(FPage);
+}
+
+int ReportPreview::pageCount() const
+{
+    return FReport ? int(FReport->pages.size()) : 0;
+}
+
+QString ReportPreview::pageText() const
+{
+    if (pageCount() == 0)
+        return tr("Keine Seiten");
+    return tr("Seite %1 von %2").arg(FPage + 1).arg(pageCount());
+}
+
+void ReportPreview::setCurrentPage(int APage)
+{
+    const int page = std::clamp(APage, 0, std::max(pageCount() - 1, 0));
+    if (page == FPage)
+        return;
+    FPage = page;
+    updateControls();
+    FScroll->verticalScrollBar()->setValue(0);
+    emit currentPageChanged(FPage);
+}
+
+void ReportPreview::setZoom(double AZoom)
+{
+    const double zoom = std::clamp(AZoom, MinZoom, MaxZoom);
+    if (qFuzzyCompare(zoom, FZoom))
+        return;
+    FZoom = zoom;
+    updateControls();
+    emit zoomChanged(FZoom);
+}
+
+void ReportPreview::zoomToWidth()
+{
+    if (!FReport)
+        return;
+    const double available = FScroll->viewport()->width() - 2 * PageMargin;
+    setZoom(available / (FReport->page.width * FView->logicalDpiX() / 25.4));
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* AEvent)
+{
+    switch (AEvent->key()) {
+    case Qt::Key_PageDown:
+        nextPage();
+        break;
+    case Qt::Key_PageUp:
+        previousPage();
+        break;
+    case Qt::Key_Home:
+        firstPage();
+        break;
+    case Qt::Key_End:
+        lastPage();
+        break;
+    case Qt::Key_Plus:
+        zoomIn();
+        break;
+    case Qt::Key_Minus:
+        zoomOut();
+        break;
+    default:
+        QWidget::keyPressEvent(AEvent);
+    }
+}
+
+void ReportPreview::updateControls()
+{
+    FPageLabel->setText(pageText());
+    FZoomLabel->setText(QStringLiteral("%1 %").arg(qRound(FZoom * 100)));
+    FFirst->setEnabled(FPage > 0);
+    FPrevious->setEnabled(FPage > 0);
+    FNext->setEnabled(FPage + 1 < pageCount());
+    FLast->setEnabled(FPage + 1 < pageCount());
+    FView->updateSize();
+    FView->update();
+}
+
+} // namespace zelvo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+class QIODevice;
+
+namespace zelvo {
+
+// The template file format: versioned XML of our own, numbers in millimetres (fonts in points)
+// written with a decimal point whatever the locale, pictures as base64 inside the file.
+inline constexpr int ReportFormatVersion = 1;
+
+// Reads a whole template. Throws EReportError naming the line and the fault; a file of a newer
+// format version is refused rather than half understood.
+ReportTemplate readReportTemplate(QIODevice& ADevice);
+
+void writeReportTemplate(const ReportTemplate& ATemplate, QIODevice& ADevice);
+
+} // namespace zelvo

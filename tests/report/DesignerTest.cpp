@@ -1,0 +1,186 @@
+#include "DesignerCanvas.h"
+#include "ReportDesigner.h"
+#include "ReportTestSupport.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zelvo;
+
+namespace {
+
+class Designer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        report.loadFromResource(QStringLiteral("standardfr3"));
+        designer.setReport(&report);
+        designer.show();
+        canvas = designer.findChild<DesignerCanvas*>(QStringLiteral("designerCanvas"));
+        ASSERT_TRUE(canvas);
+    }
+
+    QPoint centreOf(const QString& AName)
+    {
+        ReportBand* band = nullptr;
+        const ReportObject* object = report.reportTemplate().findObject(AName, &band);
+        return canvas->objectRect(*band, object->rect).center().toPoint();
+    }
+
+    void drag(const QPoint& AFrom, const QPoint& ATo)
+    {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, AFrom);
+        QMouseEvent move(QEvent::MouseMove, ATo, canvas->mapToGlobal(ATo), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, ATo);
+    }
+
+    QRectF rectOf(const QString& AName) { return report.reportTemplate().findObject(AName)->rect; }
+
+    Report report;
+    ReportDesigner designer;
+    DesignerCanvas* canvas = nullptr;
+};
+
+TEST_F(Designer, MouseSelectsMovesAndResizes)
+{
+    const double scale = canvas->pixelsPerMm();
+    drag(centreOf("Memo1"), centreOf("Memo1") + QPoint(int(10 * scale), int(-5 * scale)));
+    EXPECT_EQ(designer.selectedObject(), u"Memo1");
+    EXPECT_NEAR(rectOf("Memo1").left(), 21, 0.11);
+    EXPECT_NEAR(rectOf("Memo1").top(), 41.3, 0.11);
+    EXPECT_EQ(rectOf("Memo1").size(), QSizeF(63, 9));
+
+    const QPoint handle = canvas->handleRect().center().toPoint();
+    drag(handle, handle + QPoint(int(6 * scale), int(3 * scale)));
+    EXPECT_NEAR(rectOf("Memo1").width(), 69, 0.11);
+    EXPECT_NEAR(rectOf("Memo1").height(), 12, 0.11);
+    EXPECT_NEAR(rectOf("Memo1").left(), 21, 0.11); // resizing keeps the corner
+
+    // A click on an empty part of a band selects the band, and new objects go there.
+    const QRectF footer = canvas->bandRect(*report.reportTemplate().findBand(QStringLiteral("PageFooter1")));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, (footer.topLeft() + QPointF(3, 3)).toPoint());
+    EXPECT_EQ(designer.currentBand(), u"PageFooter1");
+    EXPECT_TRUE(designer.selectedObject().isEmpty());
+}
+
+TEST_F(Designer, ObjectsStayInsideTheirBandOnTenthMillimetres)
+{
+    ASSERT_TRUE(designer.selectObject(QStringLiteral("Memo3"))); // footer band: 190 x 6 mm
+    designer.moveSelected(500, 500);
+    EXPECT_EQ(rectOf("Memo3"), QRectF(136, 1, 54, 5));
+    designer.setSelectedGeometry(QRectF(-3, 0.04, 300, 2.26));
+    EXPECT_EQ(rectOf("Memo3"), QRectF(0, 0, 190, 2.3));
+}
+
+TEST_F(Designer, EditsReachTheSavedTemplate)
+{
+    ASSERT_TRUE(designer.selectObject(QStringLiteral("Memo1")));
+    designer.findChild<QPlainTextEdit*>(QStringLiteral("edText"))
+        ->setPlainText(QStringLiteral("Ihre Tickets"));
+    ReportFont font = designer.selected()->font;
+    font.pointSize = 20;
+    font.bold = true;
+    designer.setSelectedFont(font);
+
+    ASSERT_TRUE(designer.selectBand(QStringLiteral("MasterData1")));
+    const QString added = designer.addObject(ReportObject::Kind::Memo);
+    ASSERT_TRUE(designer.selectObject(QStringLiteral("Memo4")));
+    QTest::keyClick(&designer, Qt::Key_Delete);
+    EXPECT_TRUE(designer.isModified());
+
+    QTemporaryDir dir;
+    report.saveToFile(dir.filePath(QStringLiteral("report01.fr3")));
+    Report saved;
+    saved.loadFromFile(dir.filePath(QStringLiteral("report01.fr3")));
+    const ReportTemplate& t = saved.reportTemplate();
+    EXPECT_EQ(t.findObject(QStringLiteral("Memo1"))->text, u"Ihre Tickets");
+    EXPECT_EQ(t.findObject(QStringLiteral("Memo1"))->font.pointSize, 20);
+    EXPECT_TRUE(t.findObject(QStringLiteral("Memo1"))->font.bold);
+    EXPECT_FALSE(t.findObject(QStringLiteral("Memo4")));
+    ReportBand* band = nullptr;
+    const ReportObject* memo = const_cast<ReportTemplate&>(t).findObject(added, &band);
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(band->name, u"MasterData1");
+}
+
+TEST_F(Designer, NewObjectsGetTheDefaultsAndFreeNames)
+{
+    const QString memo = designer.addObject(ReportObject::Kind::Memo);
+    EXPECT_EQ(memo, u"Memo2"); // Memo1, Memo3 and Memo4 are taken
+    const ReportObject* object = designer.selected();
+    EXPECT_EQ(object->font, (ReportFont{QStringLiteral("Arial"), 10, false, false, false, Qt::black}));
+    EXPECT_EQ(designer.addObject(ReportObject::Kind::Shape), u"Shape2");
+    EXPECT_EQ(designer.addObject(ReportObject::Kind::Line), u"Line2");
+
+    // A report without a template opens on the default page and gets a band for the first object.
+    report.clear();
+    designer.setReport(&report);
+    EXPECT_EQ(report.reportTemplate().page,
+              (ReportPage{9, 210, 297, ReportPage::Orientation::Portrait, 10, 10, 10, 10}));
+    EXPECT_EQ(designer.addObject(ReportObject::Kind::Memo), u"Memo1");
+    ASSERT_EQ(report.reportTemplate().bands.size(), 1u);
+    EXPECT_NEAR(report.reportTemplate().bands[0].height, 277, 0.01);
+}
+
+TEST_F(Designer, OffersOnlyLayoutCommands)
+{
+    QStringList actions;
+    for (const QAction* action : designer.findChildren<QAction*>())
+        if (!action->objectName().isEmpty())
+            actions << action->objectName();
+    actions.sort();
+    EXPECT_EQ(actions, (QStringList{"actAddLine", "actAddPicture", "actAddShape", "actAddText", "actClose",
+                                    "actDelete"}));
+}
+
+TEST_F(Designer, HostDecidesWhetherItCloses)
+{
+    int asked = 0;
+    bool allow = false;
+    designer.setCloseHandler([&] {
+        ++asked;
+        return allow;
+    });
+    designer.close();
+    designer.reject(); // Escape
+    designer.findChild<QAction*>(QStringLiteral("actClose"))->trigger();
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(designer.isVisible());
+    allow = true;
+    designer.close();
+    EXPECT_EQ(asked, 4);
+    EXPECT_FALSE(designer.isVisible());
+}
+
+TEST(DesignerHandOver, HandlerInstalledWhenShownSavesTheTemplateAtEveryClose)
+{
+    // The program's flow: when the designer shows, it hooks the close; closing saves the operator's file.
+    Report report;
+    report.loadFromResource(QStringLiteral("standardfr3"));
+    ReportDesigner designer;
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("report01.fr3"));
+    QObject::connect(&designer, &ReportDesigner::shown, [&] {
+        designer.setCloseHandler([&] {
+            report.saveToFile(fileName);
+            return true;
+        });
+    });
+    QTimer::singleShot(0, &designer, [&] {
+        designer.selectObject(QStringLiteral("Memo1"));
+        designer.moveSelected(1, 0);
+        designer.close();
+    });
+    designer.designReport(&report); // modal until the close above
+    Report saved;
+    saved.loadFromFile(fileName);
+    EXPECT_NEAR(saved.reportTemplate().findObject(QStringLiteral("Memo1"))->rect.left(), 12, 0.01);
+}
+
+} // namespace

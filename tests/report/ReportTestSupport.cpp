@@ -1,0 +1,67 @@
+#include "ReportTestSupport.h"
+
+#include <QProcess>
+
+namespace zelvo::test {
+
+TicketData::TicketData(int ACount)
+    : UserDataSet(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
+                                                  QStringLiteral("Geraete"), QStringLiteral("Betrag")})
+{
+    setRecordCount(ACount);
+    setValueCallback([this](const QString& AField, int ARecord) -> QVariant {
+        asked << QStringLiteral("%1:%2").arg(AField).arg(ARecord);
+        if (AField == u"Ticketcode")
+            return ticketCode(ARecord);
+        if (AField == u"Dauer")
+            return QStringLiteral("60 minuten");
+        if (AField == u"Geraete")
+            return QStringLiteral("1 Gerät");
+        return QStringLiteral("2,50 €");
+    });
+}
+
+QString ticketCode(int ARecord)
+{
+    return QStringLiteral("TC%1").arg(ARecord + 1, 4, 10, QLatin1Char('0'));
+}
+
+const ReportObject* findPrepared(const PreparedPage& APage, const QString& AName)
+{
+    const ReportObject* found = nullptr;
+    for (const ReportObject& object : APage.objects)
+        if (object.name == AName)
+            found = &object;
+    return found;
+}
+
+QString memoText(const PreparedPage& APage, const QString& AName)
+{
+    const ReportObject* object = findPrepared(APage, AName);
+    return object ? object->text : QStringLiteral("<missing %1>").arg(AName);
+}
+
+int bandCount(const PreparedPage& APage, ReportBand::Kind AKind)
+{
+    return int(std::count_if(APage.bands.begin(), APage.bands.end(),
+                             [AKind](const PreparedBand& ABand) { return ABand.kind == AKind; }));
+}
+
+QString pdfText(const QString& AFileName, int AFirst, int ALast)
+{
+    QStringList arguments;
+    if (AFirst > 0)
+        arguments << QStringLiteral("-f") << QString::number(AFirst);
+    if (ALast > 0)
+        arguments << QStringLiteral("-l") << QString::number(ALast);
+    arguments << QStringLiteral("-layout") << AFileName << QStringLiteral("-");
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace zelvo::test

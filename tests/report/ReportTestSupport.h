@@ -1,0 +1,31 @@
+#pragma once
+
+#include "PreparedReport.h"
+#include "Report.h"
+#include "UserDataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace zelvo::test {
+
+// "TicketDaten" with the four fields every ticket template reads; codes are "TC0001", "TC0002", ….
+class TicketData : public UserDataSet
+{
+public:
+    explicit TicketData(int ACount);
+    QStringList asked; // "field:record" for every value the report asked for
+};
+
+QString ticketCode(int ARecord);
+
+// The texts of the memos on a prepared page, by object name (the last one wins).
+QString memoText(const PreparedPage& APage, const QString& AName);
+const ReportObject* findPrepared(const PreparedPage& APage, const QString& AName);
+int bandCount(const PreparedPage& APage, ReportBand::Kind AKind);
+
+// Runs pdftotext on a file (pages AFirst..ALast, 0 = all) and returns the text.
+QString pdfText(const QString& AFileName, int AFirst = 0, int ALast = 0);
+
+} // namespace zelvo::test
