@@ -214,6 +214,22 @@ TEST_F(StoreUpgrade, DirVariablesDefineSymbolsAndCommandsRunAfterTheScript)
     EXPECT_TRUE(Logged(QStringLiteral("I UpgradeDB:DeleteTables=keep,,trace")));
 }
 
+TEST_F(StoreUpgrade, TableLoadFromResourceMergesByKey)
+{
+    Sql(QStringLiteral("create table kinds (id INTEGER primary key, name TEXT)"));
+    Sql(QStringLiteral("insert into kinds values (2, 'alt'), (3, 'drei')"));
+    UpgradeDatabase(&FConn, Script({"--//>10001", "$TableLoadFromResource=kinds", "select 1;"}));
+    EXPECT_EQ(Sql(QStringLiteral("select group_concat(id || '=' || name) from kinds")),
+              QStringLiteral("1=eins,2=zwei,3=drei"));
+    EXPECT_TRUE(Logged(QStringLiteral("I BatchMerge kinds:Processed=2;Inserted=1;Updated=1;Deleted=0")));
+
+    // A missing resource ends the upgrade with an error; the section's script has run.
+    UpgradeDatabase(&FConn, Script({"--//>10002", "select 2;", "$TableLoadFromResource=nothing"}));
+    EXPECT_EQ(Version(), 10002);
+    EXPECT_TRUE(Logged(QStringLiteral("E UpgradeDB:1.00.02->1.00.02 ERROR:")));
+    EXPECT_EQ(FDialogs.Shown().size(), 1);
+}
+
 TEST_F(StoreUpgrade, ABadSectionNumberLeavesTheUpgrade)
 {
     EXPECT_THROW(UpgradeDatabase(&FConn, Script({"--//>10001", "select 1;", "<->1000x", "select 2;"})),
