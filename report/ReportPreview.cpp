@@ -75,11 +75,11 @@ private:
 
 ReportPreview::ReportPreview(QWidget* AParent) : QWidget(AParent)
 {
-    FFirst = makeButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("⏮"), tr("Erste Seite"));
+    FFirst = makeButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("|◀"), tr("Erste Seite"));
     FPrevious =
         makeButton(this, QStringLiteral("btnPreviousPage"), QStringLiteral("◀"), tr("Vorherige Seite"));
     FNext = makeButton(this, QStringLiteral("btnNextPage"), QStringLiteral("▶"), tr("Nächste Seite"));
-    FLast = makeButton(this, QStringLiteral("btnLastPage"), QStringLiteral("⏭"), tr("Letzte Seite"));
+    FLast = makeButton(this, QStringLiteral("btnLastPage"), QStringLiteral("▶|"), tr("Letzte Seite"));
     auto* zoomOutButton =
         makeButton(this, QStringLiteral("btnZoomOut"), QStringLiteral("−"), tr("Verkleinern"));
     auto* zoomInButton = makeButton(this, QStringLiteral("btnZoomIn"), QStringLiteral("+"), tr("Vergrößern"));
