@@ -15,10 +15,15 @@
 // directly; tests may also use findChild with the same name.
 
 #include "OrvelControls.h"
+#include "OrvelFMXUtils.h"
+#include "TApplication.h"
 #include "TTabControl.h"
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QGroupBox;
@@ -199,6 +204,29 @@ private:
     std::unique_ptr<TStringTable> TicketReceipt;
     // Row in TicketList of the kind being bought.
     int CurrentTicketId = 0;
+
+    // ---- Application messages and the error handler (PirkoMainUMessages.cpp) ---
+public:
+    // Subscribes the window to application messages; once, from FormCreate.
+    void ApplicationMessage();
+    // Makes ApplicationException the application's handler of uncaught errors;
+    // once, from FormCreate.
+    void InstallApplicationException();
+    // Counts, logs, saves and shows an error that no other code caught. Never raises.
+    void ApplicationException(QObject* Sender, std::exception_ptr E);
+    // The system server as the listener reaches it, set once its client exists:
+    // a remote log record of type "I", "W" or "E", and a generic server call.
+    // Unset, remote log records are skipped and the version report is logged
+    // as not sent.
+    std::function<void(const QString& AType, const QString& AText)> SysRemoteLog;
+    std::function<QString(const QString& AId, const QString& AParams)> SysGetMethod;
+
+private:
+    void ApplicationMessageListener(QObject* ASender, const QString& AText);
+    void UpdateVersion();
+
+    TMessageSubscription FMessageSubscription;
+    std::optional<TExceptionHandlerScope> FExceptionHandler;
 };
 
 // The program's window while it exists.

@@ -48,6 +48,23 @@ private:
 // The application's message manager, taken by the unit initialisation.
 extern TMessageManager* GMessageManager;
 
+// A listener subscribed to GMessageManager for as long as this object lives.
+class TMessageSubscription
+{
+public:
+    TMessageSubscription() = default;
+    explicit TMessageSubscription(TMessageManager::TListener AListener);
+    ~TMessageSubscription();
+    TMessageSubscription(const TMessageSubscription&) = delete;
+    TMessageSubscription& operator=(const TMessageSubscription&) = delete;
+    TMessageSubscription(TMessageSubscription&& AOther) noexcept;
+    TMessageSubscription& operator=(TMessageSubscription&& AOther) noexcept;
+
+private:
+    TMessageManager* FManager = nullptr;
+    int FId = 0;
+};
+
 void SendMessage(const QString& AString);
 void SendMessage(QObject* ASender, const QString& AString);
 

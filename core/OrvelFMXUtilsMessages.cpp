@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <atomic>
+#include <utility>
 
 namespace zelvo {
 
@@ -105,6 +106,34 @@ void TMessageManager::SendMessage(QObject* ASender, const QString& AText) const
     }
     for (const TListener& listener : listeners)
         listener(ASender, AText);
+}
+
+TMessageSubscription::TMessageSubscription(TMessageManager::TListener AListener)
+    : FManager(GMessageManager ? GMessageManager : &TMessageManager::DefaultManager()),
+      FId(FManager->SubscribeToMessage(std::move(AListener)))
+{
+}
+
+TMessageSubscription::~TMessageSubscription()
+{
+    if (FManager)
+        FManager->Unsubscribe(FId);
+}
+
+TMessageSubscription::TMessageSubscription(TMessageSubscription&& AOther) noexcept
+    : FManager(std::exchange(AOther.FManager, nullptr)), FId(AOther.FId)
+{
+}
+
+TMessageSubscription& TMessageSubscription::operator=(TMessageSubscription&& AOther) noexcept
+{
+    if (this != &AOther) {
+        if (FManager)
+            FManager->Unsubscribe(FId);
+        FManager = std::exchange(AOther.FManager, nullptr);
+        FId = AOther.FId;
+    }
+    return *this;
 }
 
 TMessageManager& TMessageManager::DefaultManager()

@@ -33,4 +33,27 @@ protected:
     bool event(QEvent* AEvent) override;
 };
 
+// Installs an application-wide handler for as long as this object lives;
+// the previous handler comes back afterwards.
+class TExceptionHandlerScope
+{
+public:
+    TExceptionHandlerScope() = default;
+    explicit TExceptionHandlerScope(TApplication::TExceptionHandler AHandler)
+        : FPrevious(TApplication::SetExceptionHandler(std::move(AHandler))), FInstalled(true)
+    {
+    }
+    ~TExceptionHandlerScope()
+    {
+        if (FInstalled)
+            TApplication::SetExceptionHandler(std::move(FPrevious));
+    }
+    TExceptionHandlerScope(const TExceptionHandlerScope&) = delete;
+    TExceptionHandlerScope& operator=(const TExceptionHandlerScope&) = delete;
+
+private:
+    TApplication::TExceptionHandler FPrevious;
+    bool FInstalled = false;
+};
+
 } // namespace zelvo
