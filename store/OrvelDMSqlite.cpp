@@ -12,15 +12,6 @@ namespace zelvo {
 
 TStringTable* stVersionInfo = nullptr;
 
-namespace {
-
-QString CurrentMessage(std::exception_ptr AError)
-{
-    return ExceptionMessage(AError);
-}
-
-} // namespace
-
 TOrvelSqlite::TOrvelSqlite(QObject* AOwner) : QObject(AOwner)
 {
     Loaded();
@@ -36,12 +27,13 @@ TOrvelSqlite::~TOrvelSqlite()
     try {
         SaveData(true);
     } catch (...) {
-        SaveLog(QStringLiteral("Exception dmSqlite.SaveData:") + CurrentMessage(std::current_exception()));
+        SaveLog(QStringLiteral("Exception dmSqlite.SaveData:") + ExceptionMessage(std::current_exception()));
     }
     try {
         FConnSqlite.Close();
     } catch (...) {
-        SaveLog(QStringLiteral("Exception dmSqlite.Disconnect:") + CurrentMessage(std::current_exception()));
+        SaveLog(QStringLiteral("Exception dmSqlite.Disconnect:") +
+                ExceptionMessage(std::current_exception()));
     }
     if (GSqliteConn == &FConnSqlite)
         GSqliteConn = nullptr;
@@ -89,7 +81,7 @@ void TOrvelSqlite::SaveData(bool ASaveLog)
             SaveLog(QString());
         LogD(QStringLiteral("dmSqlite.SaveData.End"));
     } catch (...) {
-        SaveLog(QStringLiteral("Exception SaveData:") + CurrentMessage(std::current_exception()));
+        SaveLog(QStringLiteral("Exception SaveData:") + ExceptionMessage(std::current_exception()));
     }
     ClearVar(guard);
 }
