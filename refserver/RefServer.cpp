@@ -73,6 +73,9 @@ int TRefServer::Start()
     if (FPort <= 0)
         throw std::runtime_error("cannot listen on " + options.Host + ":" + std::to_string(options.Port));
     FThread = std::thread([this] { FServer->listen_after_bind(); });
+    // A stop before the loop runs would be lost, and Stop would wait forever.
+    while (!FServer->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return FPort;
 }
 

@@ -181,10 +181,9 @@ std::string PublicKeyOf(const std::string& AKeyPemFile)
     return Base64Encode(std::string_view(reinterpret_cast<const char*>(raw), length));
 }
 
-bool VerifySignature(std::string_view AData, std::string_view ASignatureBase64,
-                     std::string_view APublicKeyBase64)
+bool VerifySignature(std::string_view AData, std::string_view ASignature, std::string_view APublicKeyBase64)
 {
-    const std::string signature = Base64Decode(ASignatureBase64);
+    const std::string signature(ASignature);
     const std::string raw = Base64Decode(APublicKeyBase64);
     if (signature.size() != 64 || raw.size() != 32)
         return false;

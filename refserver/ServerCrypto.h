@@ -39,8 +39,7 @@ std::string Base64Decode(std::string_view AText);
 std::string SignFile(const std::string& AKeyPemFile, const std::string& AFile);
 // The raw 32-byte public key of a private key (PEM) as Base64.
 std::string PublicKeyOf(const std::string& AKeyPemFile);
-// True when the Base64 signature of the data verifies under the Base64 public key.
-bool VerifySignature(std::string_view AData, std::string_view ASignatureBase64,
-                     std::string_view APublicKeyBase64);
+// True when the raw signature of the data verifies under the Base64 public key.
+bool VerifySignature(std::string_view AData, std::string_view ASignature, std::string_view APublicKeyBase64);
 
 } // namespace zelvo::refserver
