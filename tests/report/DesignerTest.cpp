@@ -1,5 +1,6 @@
 #include "DesignerCanvas.h"
 #include "ReportDesigner.h"
+#include "ReportError.h"
 #include "ReportTestSupport.h"
 
 #include <QAction>
@@ -117,6 +118,9 @@ TEST_F(Designer, NewObjectsGetTheDefaultsAndFreeNames)
     EXPECT_EQ(object->font, (ReportFont{QStringLiteral("Arial"), 10, false, false, false, Qt::black}));
     EXPECT_EQ(designer.addObject(ReportObject::Kind::Shape), u"Shape2");
     EXPECT_EQ(designer.addObject(ReportObject::Kind::Line), u"Line2");
+    // A file that is no picture adds nothing.
+    EXPECT_THROW(designer.addPicture("not a png", ReportPicture::Format::Png), EReportError);
+    EXPECT_FALSE(report.reportTemplate().findObject(QStringLiteral("Picture2")));
 
     // A report without a template opens on the default page and gets a band for the first object.
     report.clear();

@@ -76,7 +76,6 @@ TEST_F(Preview, PaintsThePageContent)
 {
     QWidget* page = preview.findChild<QWidget*>(QStringLiteral("previewPage"));
     const QImage image = page->grab().toImage();
-    // The ticket frame's left edge: 10 mm margin + 9 mm in the band, at 96 dpi and 100 %.
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
