@@ -2,6 +2,7 @@
 
 #include "PirkoMainU.h"
 
+#include "LayoutNow.h"
 #include "OrvelClasses.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelFileUtils.h"
@@ -100,6 +101,8 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate()
 {
+    ApplicationMessage();
+    InstallApplicationException();
     TicketList = std::make_unique<TStringTable>();
     TicketReceipt = std::make_unique<TStringTable>();
     TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
@@ -131,6 +134,8 @@ void TfrmMain::resizeEvent(QResizeEvent* AEvent)
 
 void TfrmMain::FormResize()
 {
+    // The grids are measured on pages that may not be shown.
+    LayoutNow(this);
     const int m = 8;
     GridLayout1->setItemSize(Rectangle1->width() / 2 - m, Rectangle1->height() / 2 - m);
     if (Rectangle1->width() >= Rectangle1->height())

@@ -1,6 +1,6 @@
 #include "ProgramUnits.h"
 
-#include "OrvelDBUtils.h"
+#include "DataModuleU.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelThreading.h"
 #include "PirkoMainU.h"
@@ -11,8 +11,8 @@ namespace zelvo {
 void RegisterProgramUnits()
 {
     RegisterUnit(TUnit::OrvelFMXUtils, InitOrvelFMXUtils, FinalOrvelFMXUtils);
-    RegisterUnit(TUnit::OrvelDBUtils, InitOrvelDBUtils, FinalizeOrvelDBUtils);
     RegisterUnit(TUnit::OrvelThreading, InitOrvelThreading, FinalOrvelThreading);
+    RegisterStoreUnits();
     RegisterUnit(TUnit::PirkoMainU, InitPirkoMainU, {});
 }
 

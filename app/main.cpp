@@ -1,6 +1,8 @@
 // Program entry: the application object, the units' start-up, the main window
 // and the message loop.
 
+#include "ClientModuleUnit1.h"
+#include "DataModuleU.h"
 #include "OrvelFileUtils.h"
 #include "PirkoMainU.h"
 #include "ProgramUnits.h"
@@ -29,10 +31,13 @@ int main(int argc, char** argv)
         TfrmMain window;
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TDm, Dm)"));
+        Dm = new TDm(&app);
 
         LogIAndSave(QStringLiteral("Application.Run"));
         window.show();
         result = app.exec();
+        // The connections send their closing records while the units still run.
+        FreeRestClients();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zelvo: start-up failed: %s\n", e.what());
         result = 1;

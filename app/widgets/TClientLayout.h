@@ -16,10 +16,6 @@ public:
 
 protected:
     bool event(QEvent* AEvent) override;
-    void resizeEvent(QResizeEvent* AEvent) override;
-
-private:
-    void fill();
 };
 
 } // namespace zelvo

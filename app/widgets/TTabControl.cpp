@@ -1,29 +1,11 @@
 #include "TTabControl.h"
 
-#include <QLayout>
+#include "LayoutNow.h"
+
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
 namespace zelvo {
-
-namespace {
-
-// Hidden pages get no resize events, so their layouts would keep the size of
-// the moment they were last shown. Run them top-down so that every control on
-// every page has its real size.
-void ActivateLayouts(QWidget* ARoot)
-{
-    QList<QWidget*> widgets{ARoot};
-    widgets += ARoot->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (QLayout* l = w->layout()) {
-            l->invalidate();
-            l->activate();
-        }
-    }
-}
-
-} // namespace
 
 TTabControl::TTabControl(QWidget* AParent) : QStackedWidget(AParent) {}
 
@@ -107,7 +89,7 @@ void TTabControl::layoutHiddenPages()
 {
     for (int i = 0; i < count(); ++i) {
         if (i != currentIndex())
-            ActivateLayouts(widget(i));
+            LayoutNow(widget(i));
     }
 }
 

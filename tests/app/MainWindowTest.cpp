@@ -2,6 +2,7 @@
 // and the tile grids.
 
 #include "PirkoMainU.h"
+#include "TClientLayout.h"
 #include "TGridLayout.h"
 #include "TListBox.h"
 #include "TMultiView.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
