@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace zelvo::test {
 
@@ -47,6 +48,40 @@ int bandCount(const PreparedPage& APage, ReportBand::Kind AKind)
                              [AKind](const PreparedBand& ABand) { return ABand.kind == AKind; }));
 }
 
+namespace {
+
+QString runPdfToText(const QStringList& AArguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), AArguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+std::vector<PdfWord> pdfWords(const QString& AFileName, int APage)
+{
+    const QString html =
+        runPdfToText({QStringLiteral("-f"), QString::number(APage), QStringLiteral("-l"),
+                      QString::number(APage), QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    constexpr double mmPerPoint = 25.4 / 72;
+    std::vector<PdfWord> words;
+    for (const auto& match : word.globalMatch(html)) {
+        const QPointF topLeft(match.captured(1).toDouble() * mmPerPoint,
+                              match.captured(2).toDouble() * mmPerPoint);
+        const QPointF bottomRight(match.captured(3).toDouble() * mmPerPoint,
+                                  match.captured(4).toDouble() * mmPerPoint);
+        words.push_back({match.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 QString pdfText(const QString& AFileName, int AFirst, int ALast)
 {
     QStringList arguments;
@@ -55,13 +90,7 @@ QString pdfText(const QString& AFileName, int AFirst, int ALast)
     if (ALast > 0)
         arguments << QStringLiteral("-l") << QString::number(ALast);
     arguments << QStringLiteral("-layout") << AFileName << QStringLiteral("-");
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return runPdfToText(arguments);
 }
 
 } // namespace zelvo::test

@@ -25,6 +25,14 @@ QString memoText(const PreparedPage& APage, const QString& AName);
 const ReportObject* findPrepared(const PreparedPage& APage, const QString& AName);
 int bandCount(const PreparedPage& APage, ReportBand::Kind AKind);
 
+// A word of a PDF page as pdftotext places it, in millimetres from the page's top-left corner.
+struct PdfWord
+{
+    QString text;
+    QRectF rect;
+};
+std::vector<PdfWord> pdfWords(const QString& AFileName, int APage);
+
 // Runs pdftotext on a file (pages AFirst..ALast, 0 = all) and returns the text.
 QString pdfText(const QString& AFileName, int AFirst = 0, int ALast = 0);
 

@@ -144,6 +144,48 @@ TEST_F(StandardTemplate, TenTicketsMakeTwoPagesInThePdf)
     EXPECT_TRUE(first.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
+TEST_F(StandardTemplate, PdfPutsTheTextsAtTheirMillimetres)
+{
+    prepare(10);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tickets.pdf"));
+    report.exportPdf(pdf);
+    // Where the first word of a memo starts: the memo's page position plus the 0.5 x 0.25 mm text gap.
+    struct Expected
+    {
+        int page;
+        QString word;
+        double left, top;
+    };
+    const Expected cases[] = {
+        {1, QStringLiteral("Zelvo"), 10 + 11 + 0.5, 10 + 46.3 + 0.25},
+        {1, QStringLiteral("Ticketcode"), 10 + 10 + 0.5, 72 + 2 + 0.25},
+        {1, QStringLiteral("60"), 10 + 99 + 0.5, 72 + 2.2 + 0.25},
+        {1, QStringLiteral("Seite"), 10 + 84 + 0.5, 281 + 1 + 0.25},
+        {2, QStringLiteral("Ticketcode"), 10 + 10 + 0.5, 10 + 2 + 0.25}, // the tenth ticket tops page 2
+        {2, QStringLiteral("Seite"), 10 + 84 + 0.5, 281 + 1 + 0.25},
+    };
+    for (const Expected& c : cases) {
+        const auto words = test::pdfWords(pdf, c.page);
+        const auto word = std::find_if(words.begin(), words.end(),
+                                       [&](const test::PdfWord& w) { return w.text == c.word; });
+        ASSERT_NE(word, words.end()) << c.word.toStdString();
+        EXPECT_NEAR(word->rect.left(), c.left, 0.3) << c.word.toStdString() << " on page " << c.page;
+        EXPECT_NEAR(word->rect.top(), c.top, 0.5) << c.word.toStdString() << " on page " << c.page;
+    }
+    const auto words = test::pdfWords(pdf, 1);
+    auto wordOf = [&](const QString& AText) {
+        return std::find_if(words.begin(), words.end(),
+                            [&](const test::PdfWord& w) { return w.text == AText; });
+    };
+    const auto code = wordOf(test::ticketCode(0));
+    const auto date = wordOf(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    ASSERT_NE(code, words.end());
+    ASSERT_NE(date, words.end());
+    EXPECT_NEAR(code->rect.height(), 30 * 25.4 / 72 * 1.12, 0.8); // 30 points and the font's leading
+    EXPECT_NEAR(date->rect.right(), 10 + 158.5 + 21 - 0.5, 0.3);  // right-aligned in its memo
+}
+
 TEST_F(StandardTemplate, NoTicketsStillGiveTitleAndFooter)
 {
     prepare(0);
