@@ -35,16 +35,17 @@ TRefServer::TRefServer(TServerOptions AOptions)
     // The system pass phrase arrives encoded with the client's cipher; the
     // core creates it during the program's start-up, which this server skips.
     if (!LbRijndael) {
-        LbRijndael = new TLbRijndael{AppKeyFromSetting(GetAppKeySetting())};
-        FOwnsCipher = true;
+        FCipher = new TLbRijndael{AppKeyFromSetting(GetAppKeySetting())};
+        LbRijndael = FCipher;
     }
 }
 
 TRefServer::~TRefServer()
 {
     Stop();
-    if (FOwnsCipher)
-        Fan(LbRijndael);
+    if (LbRijndael == FCipher)
+        LbRijndael = nullptr;
+    delete FCipher;
 }
 
 int TRefServer::Start()
@@ -214,6 +215,10 @@ int TRefServer::CheckProtocolSession(const httplib::Request& AReq, httplib::Resp
         it->second.LastUse = now;
         ++it->second.Requests;
     } else {
+        // Peers that never present their session leave entries behind; drop the stale ones.
+        if (FProtocolSessions.size() > 1000)
+            std::erase_if(FProtocolSessions,
+                          [&](const auto& AEntry) { return now - AEntry.second.LastUse > timeout; });
         id = RandomToken(12);
         FProtocolSessions[id] = {now, 1};
     }

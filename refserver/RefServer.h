@@ -26,6 +26,10 @@ struct Request;
 struct Response;
 } // namespace httplib
 
+namespace zelvo {
+struct TLbRijndael;
+}
+
 namespace zelvo::refserver {
 
 // A request as it arrived, with secrets masked (the password of CreateSession
@@ -151,7 +155,7 @@ private:
     std::unique_ptr<httplib::Server> FServer;
     std::thread FThread;
     int FPort = 0;
-    bool FOwnsCipher = false;
+    TLbRijndael* FCipher = nullptr; // created here when the core had none
 
     mutable std::mutex FLock;
     std::map<std::string, TProtocolSession> FProtocolSessions;
