@@ -41,6 +41,8 @@ public:
     void setDefaultPage(const ReportPage& APage) { FDefaultPage = APage; }
 
     void setCloseHandler(CloseHandler AHandler) { FCloseHandler = std::move(AHandler); }
+    // The handler in place, so a host can chain it after its own.
+    const CloseHandler& closeHandler() const { return FCloseHandler; }
 
     void setReport(Report* AReport);
     Report* report() const { return FReport; }
