@@ -1,5 +1,6 @@
 #include "OrvelThreading.h"
 
+#include "Exceptions.h"
 #include "OrvelControls.h"
 #include "OrvelErrors.h"
 #include "OrvelFMXUtils.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWidget>
 #include <atomic>
 
@@ -68,6 +70,17 @@ void FinishTask(const TTaskContext& AContext)
     if (AContext.Registry)
         AContext.Registry->Remove(AContext.Id);
 }
+
+// One procedure handed to the user-interface thread.
+struct THandover
+{
+    QMutex Lock;
+    QWaitCondition Finished;
+    bool Started = false;
+    bool Done = false;
+    bool Abandoned = false;
+    std::exception_ptr Error;
+};
 
 // The state of one FutureExec call, shared by the caller and the worker.
 struct TFutureState
@@ -196,19 +209,40 @@ void Synchronize(const TProc& AProc)
         AProc();
         return;
     }
-    std::exception_ptr error;
+    // Like a blocking queued call, except that a hand-over the user-interface
+    // thread has not started when the application closes is given up: that
+    // thread may never run its loop again, and a waiting worker would keep
+    // the program from ending.
+    auto handover = std::make_shared<THandover>();
     QMetaObject::invokeMethod(
         app,
-        [&AProc, &error] {
+        [handover, AProc] {
+            {
+                QMutexLocker lock(&handover->Lock);
+                if (handover->Abandoned)
+                    return;
+                handover->Started = true;
+            }
             try {
                 AProc();
             } catch (...) {
-                error = std::current_exception();
+                handover->Error = std::current_exception();
             }
+            QMutexLocker lock(&handover->Lock);
+            handover->Done = true;
+            handover->Finished.wakeAll();
         },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        Qt::QueuedConnection);
+    QMutexLocker lock(&handover->Lock);
+    while (!handover->Done) {
+        if (!handover->Started && IsTerminating()) {
+            handover->Abandoned = true;
+            throw Exception(QStringLiteral("Synchronize:The application is closing."));
+        }
+        handover->Finished.wait(&handover->Lock, 100);
+    }
+    if (handover->Error)
+        std::rethrow_exception(handover->Error);
 }
 
 void BeginProgress(QWidget* AProgressIndicator)

@@ -54,6 +54,8 @@ bool IsMainThread();
 
 // Runs AProc on the user-interface thread and waits until it has finished;
 // directly when already there. A failure there is raised again in the caller.
+// Once the application is closing, a hand-over that the user-interface thread
+// has not begun is dropped with "Synchronize:The application is closing.".
 void Synchronize(const TProc& AProc);
 
 // Counts one more (or one less) piece of work on a busy indicator through its

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zelvo;
 
@@ -246,6 +247,27 @@ TEST(SynchronizeTest, FailureOnTheUserInterfaceThreadIsRaisedInTheWorker)
     EXPECT_EQ(ranOn, QThread::currentThread());
     EXPECT_EQ(caught, QStringLiteral("List index out of bounds (3)"));
     EXPECT_TRUE(WaitUntil([] { return GTask->Count() == 0; }));
+}
+
+// At shutdown the user-interface thread runs no loop any more: a worker that
+// hands work to it must not wait forever and keep the program from ending.
+TEST(SynchronizeTest, HandOverIsDroppedOnceTheApplicationIsClosing)
+{
+    SetTerminating(true);
+    bool ran = false;
+    QString failure;
+    std::thread worker([&] {
+        try {
+            Synchronize([&] { ran = true; });
+        } catch (const Exception& e) {
+            failure = e.message();
+        }
+    });
+    worker.join();
+    SetTerminating(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failure, QStringLiteral("Synchronize:The application is closing."));
+    EXPECT_FALSE(ran);
 }
 
 TEST(SynchronizeTest, IsMainThreadTellsTheUserInterfaceThreadFromAWorker)
