@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 build=$root/build
+# Let ccache reuse objects between checkouts in different folders (CI clones anew).
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
 install_deps() {
   if [ "$(id -u)" = 0 ]; then
