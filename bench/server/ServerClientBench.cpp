@@ -1,0 +1,202 @@
+// One GetMethod round trip through the server client (address and parameter encoding, headers,
+// protocol session, reply envelope, session check) against a plain libcurl GET of the same
+// address with the same headers, both on a kept-alive loopback connection to zelvo-refserver.
+// The summary prints the client's time as a ratio to the plain GET.
+
+#include "ClientModuleUnit1.h"
+#include "DataModuleU.h"
+#include "OrvelClasses.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
+#include "UnitInit.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <curl/curl.h>
+#include <map>
+#include <string>
+
+using namespace zelvo;
+
+namespace {
+
+const QString KOpLogin = QStringLiteral("661e0559-a653-478e-a2cd-3174a4479e04");
+const QString KOpCatalogue = QStringLiteral("e18d5367-3a50-4907-80a6-53da0a5e87d9");
+
+QString GHotspotId;
+
+size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
+{
+    static_cast<std::string*>(AUser)->append(AData, ASize * ACount);
+    return ASize * ACount;
+}
+
+void BM_GetMethodThroughClient(benchmark::State& AState)
+{
+    TServerMethods1Client* client = AppRestClient->ServerMethods1Client();
+    for (auto _ : AState) {
+        const QString reply = client->GetMethod(KOpCatalogue, GHotspotId);
+        if (reply.isEmpty()) {
+            AState.SkipWithError("empty reply");
+            break;
+        }
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+void BM_PlainCurlGetBaseline(benchmark::State& AState)
+{
+    TDSRestConnection* connection = AppRestClient->DSRestConnection1;
+    const QByteArray url =
+        connection
+            ->MethodUrl(QStringLiteral("TServerMethods1"), QStringLiteral("GetMethod"),
+                        {AppRestClient->ServerMethods1Client()->Session(), KOpCatalogue, GHotspotId})
+            .toUtf8();
+    const QByteArray pragma = "Pragma: dssession=" + connection->SessionId().toUtf8();
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    for (const char* header : {"Accept: application/JSON", "Content-Type: text/plain;charset=UTF-8",
+                               "If-Modified-Since: Mon, 1 Oct 1990 05:00:00 GMT", "Connection: Keep-Alive"})
+        headers = curl_slist_append(headers, header);
+    headers = curl_slist_append(headers, pragma.constData());
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    for (auto _ : AState) {
+        body.clear();
+        long status = 0;
+        if (curl_easy_perform(curl) != CURLE_OK ||
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+            AState.SkipWithError("the plain GET failed");
+            break;
+        }
+        benchmark::DoNotOptimize(body);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+}
+
+BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& AReports) override
+    {
+        for (const Run& run : AReports)
+            if (run.iterations > 0 && !run.error_occurred)
+                FMeans[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(AReports);
+    }
+    void PrintRatio(const char* AName, const std::string& AMeasured, const std::string& ABaseline) const
+    {
+        const auto measured = FMeans.find(AMeasured);
+        const auto baseline = FMeans.find(ABaseline);
+        if (measured == FMeans.end() || baseline == FMeans.end() || baseline->second <= 0)
+            return;
+        std::printf("RATIO %s: %.2f (%s / %s)\n", AName, measured->second / baseline->second,
+                    AMeasured.c_str(), ABaseline.c_str());
+    }
+
+private:
+    std::map<std::string, double> FMeans;
+};
+
+// The reference server on an ephemeral loopback port for as long as the benchmark runs.
+class TRefServer
+{
+public:
+    explicit TRefServer(const QString& ADatabase)
+    {
+        FProcess.start(QStringLiteral(ZELVO_REFSERVER_PROGRAM),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
+                        QStringLiteral("--db"), ADatabase});
+        QByteArray out;
+        while (FProcess.waitForStarted() && !out.contains("REFSERVER_URL=") &&
+               FProcess.waitForReadyRead(10000))
+            out += FProcess.readAllStandardOutput();
+        const auto match =
+            QRegularExpression(QStringLiteral("REFSERVER_PORT=(\\d+)")).match(QString::fromUtf8(out));
+        FPort = match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    ~TRefServer()
+    {
+        FProcess.terminate();
+        FProcess.waitForFinished(10000);
+    }
+    int Port() const { return FPort; }
+
+private:
+    QProcess FProcess;
+    int FPort = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temp;
+    TRefServer server(temp.filePath(QStringLiteral("refserver.db")));
+    if (server.Port() <= 0) {
+        std::fprintf(stderr, "bench_server: zelvo-refserver did not start\n");
+        return 1;
+    }
+
+    SetProgramLocation({temp.filePath(QStringLiteral("zelvo")), temp.path(), QStringList()});
+    RegisterUnit(TUnit::OrvelFMXUtils, InitOrvelFMXUtils, FinalOrvelFMXUtils);
+    RegisterUnit(TUnit::OrvelThreading, InitOrvelThreading, FinalOrvelThreading);
+    RegisterStoreUnits();
+    InitUnits();
+    stIni->DefineColumns(QStringLiteral("name|value|meta"));
+    SetIni(QStringLiteral("app.id"), "1");
+    SetIni(QStringLiteral("app.name"), "Zelvo");
+    SetIni(QStringLiteral("app.serial.uid"), GetUid());
+    for (const char* prefix : {"app", "sys"}) {
+        const QString p = QLatin1String(prefix);
+        SetIni(p + QStringLiteral(".rest.protocol"), "http");
+        SetIni(p + QStringLiteral(".rest.host"), "127.0.0.1");
+        SetIni(p + QStringLiteral(".rest.port"), server.Port());
+    }
+    SetVar(QStringLiteral("app.user"), "demo@zelvo.example");
+    SetVar(QStringLiteral("app.password"), MD5(QStringLiteral("zelvo-demo")));
+
+    int result = 0;
+    const QString connected = ConnectRestClients();
+    const QString login = IsResultOk(connected)
+                              ? AppRestClient->ServerMethods1Client()->GetMethod(
+                                    KOpLogin, GetVar(QStringLiteral("app.user")) + QLatin1Char('|') +
+                                                  GetVar(QStringLiteral("app.password")))
+                              : QString();
+    // The login reply's first member is the operator's hotspot.
+    const auto hotspot = QRegularExpression(QStringLiteral("^\\{\"[^\"]*\":\"?([^\",]*)")).match(login);
+    if (!hotspot.hasMatch()) {
+        std::fprintf(stderr, "bench_server: no connection or login: %s%s\n", qPrintable(connected),
+                     qPrintable(login));
+        result = 1;
+    } else {
+        GHotspotId = hotspot.captured(1);
+        benchmark::Initialize(&argc, argv);
+        TRatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",
+                            "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time");
+        benchmark::Shutdown();
+    }
+
+    FreeRestClients();
+    FinalizeUnits();
+    return result;
+}
