@@ -309,8 +309,11 @@ std::string TRefServer::OpCatalogue(const TProgramSession& ASession, const std::
         return "Fehler: Kein Zugriff auf diesen Hotspot.";
     rapidjson::StringBuffer buffer;
     TWriter w(buffer);
+    std::vector<TTicketKind> kinds = FStore->TicketKinds(ASession.Login->HotspotId);
+    if (const int limit = Options().CatalogueLimit; limit >= 0 && static_cast<size_t>(limit) < kinds.size())
+        kinds.resize(static_cast<size_t>(limit));
     w.StartArray();
-    for (const TTicketKind& kind : FStore->TicketKinds(ASession.Login->HotspotId)) {
+    for (const TTicketKind& kind : kinds) {
         w.StartObject();
         w.Key("ticketart_id");
         w.Int64(kind.Id);

@@ -104,6 +104,8 @@ void TServerOptions::Set(const std::string& AName, const std::string& AValue)
         ExpireAfterRequests = ToInt(AName, AValue);
     else if (AName == "passphrase-window")
         PassPhraseWindowSec = ToInt(AName, AValue);
+    else if (AName == "catalogue-limit")
+        CatalogueLimit = ToInt(AName, AValue);
     else if (AName == "updates-dir")
         UpdatesDir = AValue;
     else if (AName == "sign-key")
@@ -189,6 +191,7 @@ std::string TServerOptions::Usage()
   --session-timeout SEC    idle time after which a protocol session expires (1200)
   --expire-after-requests N  a protocol session serves N requests, then expires
   --passphrase-window SEC  allowed clock difference for system sessions (15)
+  --catalogue-limit N      the catalogue answers only the first N ticket kinds (-1: all)
   --updates-dir DIR        archives served under /updates/<name> and <name>.sig
   --sign-key FILE          Ed25519 key (PEM) that signs archives without a .sig file
   --offer-uid UID=ADDR     update offer for one serial uid

@@ -48,6 +48,7 @@ struct TServerOptions
     double SessionTimeoutSec = 1200;
     int ExpireAfterRequests = 0; // non-zero: a protocol session serves that many requests
     int PassPhraseWindowSec = 15;
+    int CatalogueLimit = -1; // >= 0: the catalogue answers only its first N ticket kinds
     std::string UpdatesDir;
     std::string SignKey;
     bool StrictWire = false;
