@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs a private CUPS daemon on a loopback port whose default printer is a cups-pdf queue, so
+# tests print for real and read the result as a PDF file.
+# Usage (as root): run-cups-pdf.sh [PORT] [LIFETIME_SECONDS]
+# PORT 0 or none picks a free port. Prints "READY <port> <output folder>" once the queue takes
+# jobs; clients reach the daemon with CUPS_SERVER=127.0.0.1:<port>. Each printed job lands in the
+# output folder as one PDF file. The daemon stops, and its folder and queue configuration go, when
+# this script gets SIGTERM/SIGINT, when the process that started it ends, or after
+# LIFETIME_SECONDS (default 600), whichever comes first.
+set -euo pipefail
+
+port=${1:-0}
+lifetime=${2:-600}
+parent=$PPID
+
+if [ "$(id -u)" != 0 ]; then
+  echo "run-cups-pdf.sh must run as root (cupsd and the cups-pdf backend need it)" >&2
+  exit 1
+fi
+for tool in cupsd lpadmin lpstat; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: run scripts/install-deps.sh" >&2; exit 1; }
+done
+backend=/usr/lib/cups/backend/cups-pdf
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
+[ -x "$backend" ] && [ -f "$ppd" ] || { echo "cups-pdf missing: run scripts/install-deps.sh" >&2; exit 1; }
+
+if [ "$port" = 0 ]; then
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+fi
+
+dir=$(mktemp -d /tmp/zelvo-cups.XXXXXX)
+queue="ZelvoPDF$$"
+# cups-pdf reads the settings of a queue instance only from its fixed folder.
+queue_conf="/etc/cups/cups-pdf-$queue.conf"
+cupsd_pid=
+cleanup() {
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
+  rm -f "$queue_conf"
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 0' INT TERM
+
+mkdir -p "$dir"/{conf/ppd,spool/tmp,cache,state,log,out,pdf-spool}
+# Filters run as the unprivileged CUPS user and must reach the spool.
+chmod 755 "$dir" "$dir"/*
+chmod 1777 "$dir/spool/tmp" "$dir/out" "$dir/pdf-spool"
+
+cat > "$dir/conf/cupsd.conf" <<EOF
+Listen 127.0.0.1:$port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order deny,allow
+  Deny all
+  Allow 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Deny all
+    Allow 127.0.0.1
+  </Limit>
+</Policy>
+EOF
+
+cat > "$dir/conf/cups-files.conf" <<EOF
+ServerRoot $dir/conf
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+SystemGroup root
+FileDevice No
+EOF
+
+cat > "$queue_conf" <<EOF
+Out $dir/out
+AnonDirName $dir/out
+Spool $dir/pdf-spool
+Grp root
+UserUMask 0022
+Label 1
+EOF
+
+cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
+cupsd_pid=$!
+
+export CUPS_SERVER="127.0.0.1:$port"
+for _ in $(seq 1 200); do
+  lpstat -r >/dev/null 2>&1 && break
+  kill -0 "$cupsd_pid" 2>/dev/null || { echo "cupsd did not start:" >&2; cat "$dir/log/error_log" >&2 || true; exit 1; }
+  sleep 0.05
+done
+lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>/dev/null
+lpadmin -d "$queue"
+echo "READY $port $dir/out"
+
+deadline=$((SECONDS + lifetime))
+while [ $SECONDS -lt $deadline ] && kill -0 "$parent" 2>/dev/null && kill -0 "$cupsd_pid" 2>/dev/null; do
+  sleep 0.5
+done
