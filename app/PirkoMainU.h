@@ -6,7 +6,8 @@
 // The class is shared by several source files, one per area of work:
 //   PirkoMainU.cpp         construction, resize, page state, navigation, menu
 //   PirkoMainUBuild.cpp    the controls of the tool bar, pages and menu
-//   PirkoMainULogin.cpp    activation, close, login, timers (window life)
+//   PirkoMainUActivate.cpp first activation, close, geometry, timers, double-clicks
+//   PirkoMainULogin.cpp    the login callback of the login frame
 //   PirkoMainUTickets.cpp  server calls, catalogue, purchase, check and cancel
 //   PirkoMainUOptions.cpp  options page and print template
 //   PirkoMainUMessages.cpp application messages and the error handler
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class QCloseEvent;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
@@ -42,6 +44,8 @@ class TClientLayout;
 class TGridLayout;
 class TListBox;
 class TMultiView;
+class Report;
+class TfraLogin;
 class TStringTable;
 class TSwitch;
 
@@ -227,10 +231,57 @@ private:
 
     TMessageSubscription FMessageSubscription;
     std::optional<TExceptionHandlerScope> FExceptionHandler;
+
+    // ---- Window life: first activation, close, login (PirkoMainUActivate.cpp,
+    // PirkoMainULogin.cpp) ------------------------------------------------------
+public:
+    // The login frame's callback: connects to both servers on the first login,
+    // sends the login and on success enables the menu and names the hotspot in
+    // the caption. "ok", the text to show the operator, or empty when the
+    // program is about to end.
+    QString Login(TfraLogin* ALoginFrame);
+    // The start-up work of the first activation (database, geometry, print
+    // template, login frame); later activations return at once.
+    void FormActivate();
+    // Saves what the window keeps across runs and frees the ticket tables.
+    void FormClose();
+    void Timer1Timer();
+    void Timer2Timer();
+    void labVersionDblClick();
+    void lbCaptionMainDblClick();
+
+protected:
+    bool event(QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void ConnectWindowLife();
+    // Step of the first activation that loads the print template into the
+    // ticket report (see LoadPrintTemplate(Report&)).
+    void LoadPrintTemplate();
+    // Runs after every good login: the update check against the system server.
+    void StartUpdateCheck();
+    // Gives the application messages their way to the system server.
+    void ConnectSysMessages();
 };
 
 // The program's window while it exists.
 extern TfrmMain* frmMain;
+
+// True once the window's first activation has begun (the work runs once).
+extern bool GActivate;
+
+// The window geometry in the settings "app.left", "app.top", "app.width" and
+// "app.height". Loading applies them only when all four are non-zero.
+void SaveAppParams(QWidget* AForm);
+void LoadAppParams(QWidget* AForm);
+
+// Loads the operator's print template into AReport: the file named by
+// "report.template.user" in the database folder, or the program's standard
+// template when the setting is empty. A missing file leaves the report
+// without a template; a failing load shows "Druckvorlage kann nicht geladen
+// werden." and keeps what the load left.
+void LoadPrintTemplate(Report& AReport);
 
 // Unit life cycle of PirkoMainU: the program writes one log file.
 void InitPirkoMainU();

@@ -1,0 +1,370 @@
+#include "LoginU.h"
+
+#include "Exceptions.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
+#include "TSwitch.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace zelvo {
+
+bool IsDoLogin = true;
+
+namespace {
+
+const QString KSaveUserVisible = QStringLiteral("app.login.saveuser.visible");
+const QString KSaveUserChecked = QStringLiteral("app.login.saveuser.checked");
+const QString KSavePasswordVisible = QStringLiteral("app.login.savepassword.visible");
+const QString KSavePasswordChecked = QStringLiteral("app.login.savepassword.checked");
+const QString KLoginUser = QStringLiteral("app.login.user");
+const QString KLoginPassword = QStringLiteral("app.login.password");
+const QString KDownloadKey = QStringLiteral("app.update.download.key");
+
+// The automatic-login key is honoured this many whole seconds around now.
+constexpr qint64 KAutoLoginWindowSec = 11;
+
+// The reference server's demo operator: the user field's entry in the
+// developer mode. Passwords are never built in.
+const QString KDesignUser = QStringLiteral("demo@zelvo.example");
+
+const QString KStyle = QStringLiteral(R"(
+QFrame#rectLogin { background: rgba(8, 7, 7, 211); }
+QFrame#Rectangle4 { background: rgba(224, 224, 224, 149); border-radius: 22px; }
+QLineEdit#edUser, QLineEdit#edPassword {
+    background: #ffffff; color: #202020; border: 1px solid #a0a0a0; border-radius: 4px;
+    padding: 2px 8px; font-size: 16px;
+}
+QLabel#lbSaveUser, QLabel#lbSavePassword { font-size: 13px; color: #696969; }
+QPushButton#btnLogin { background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; }
+QPushButton#btnLogin:focus { border: 2px solid #2a9d8f; }
+QLabel#Label2 { font-size: 16px; color: #696969; }
+QLabel#lbCheckServer { font-size: 40px; color: #ffffff; }
+)");
+
+template <class T> T* Named(T* AControl, const char* AName)
+{
+    AControl->setObjectName(QLatin1String(AName));
+    AControl->setAccessibleName(QLatin1String(AName));
+    return AControl;
+}
+
+// A row of a label and its switch.
+QWidget* SwitchRow(QWidget* AParent, const char* AName, TLabel* ALabel, TSwitch* ASwitch)
+{
+    auto* row = Named(new QWidget(AParent), AName);
+    row->setFixedHeight(25);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ALabel, 1);
+    layout->addWidget(ASwitch);
+    return row;
+}
+
+} // namespace
+
+void TfraLogin::Check(QWidget* AOwner, TLoginEvent ALoginProc)
+{
+    ZASSERT(AOwner && ALoginProc);
+    if (!IsDoLogin)
+        return;
+    // A widget without a background takes the mouse and keeps it from the
+    // controls below; its children are the frame alone.
+    auto* lock = Named(new QWidget(AOwner), "AppLock");
+    lock->setGeometry(AOwner->rect());
+    lock->show();
+    lock->raise();
+
+    auto* frame = new TfraLogin(AOwner);
+    frame->OnLogin = std::move(ALoginProc);
+    frame->AppLock = lock;
+    frame->Init();
+}
+
+TfraLogin::TfraLogin(QWidget* AOwner) : QWidget(AOwner), FControl(AOwner)
+{
+    setObjectName(QStringLiteral("fraLogin"));
+    setAccessibleName(objectName());
+    setStyleSheet(KStyle);
+    BuildControls();
+
+    FSlide = new QPropertyAnimation(this, "pos", this);
+    FSlide->setDuration(SlideMs);
+    FSlide->setEasingCurve(QEasingCurve::Linear);
+
+    if (!ParamStrContains(QStringLiteral("localhost"))) {
+        edUser->clear();
+        edPassword->clear();
+    }
+    hide();
+    // The owner fills its children when they are polished; polishing now keeps
+    // that from undoing the start position of the slide.
+    ensurePolished();
+}
+
+TfraLogin::~TfraLogin() = default;
+
+void TfraLogin::BuildControls()
+{
+    rectLogin = Named(new QFrame(this), "rectLogin");
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(rectLogin);
+
+    lbCheckServer =
+        Named(new TLabel(QStringLiteral("Prüfe Server-Verbindung..."), rectLogin), "lbCheckServer");
+    lbCheckServer->setAlignment(Qt::AlignCenter);
+
+    auto* column = new QWidget(rectLogin);
+    column->setFixedSize(292, 478);
+    auto* outer = new QVBoxLayout(rectLogin);
+    outer->setContentsMargins(0, 0, 0, 100);
+    outer->addWidget(lbCheckServer, 0, Qt::AlignTop);
+    outer->addStretch();
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+
+    Rectangle4 = Named(new QFrame(column), "Rectangle4");
+    Rectangle4->setFixedHeight(150);
+    auto* opacity = new QGraphicsOpacityEffect(Rectangle4);
+    opacity->setOpacity(0.7);
+    Rectangle4->setGraphicsEffect(opacity);
+    Image9 = Named(new TLabel(Rectangle4), "Image9");
+    Image9->setPixmap(QIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(120, 120));
+    Image9->setAlignment(Qt::AlignCenter);
+    auto* logo = new QVBoxLayout(Rectangle4);
+    logo->addWidget(Image9);
+
+    edUser = Named(new QLineEdit(KDesignUser, column), "edUser");
+    edUser->setPlaceholderText(QStringLiteral("Benutzer"));
+    edUser->setToolTip(QStringLiteral("E-Mail"));
+    edUser->setFixedHeight(33);
+    lbSaveUser = Named(new TLabel(QStringLiteral("Benutzer merken")), "lbSaveUser");
+    Switch1 = Named(new TSwitch, "Switch1");
+    Layout1 = SwitchRow(column, "Layout1", lbSaveUser, Switch1);
+
+    edPassword = Named(new QLineEdit(column), "edPassword");
+    edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setPlaceholderText(QStringLiteral("Passwort"));
+    edPassword->setFixedHeight(33);
+    lbSavePassword = Named(new TLabel(QStringLiteral("Passwort merken")), "lbSavePassword");
+    Switch2 = Named(new TSwitch, "Switch2");
+    Layout2 = SwitchRow(column, "Layout2", lbSavePassword, Switch2);
+
+    btnLogin = Named(new QPushButton(column), "btnLogin");
+    btnLogin->setFixedSize(248, 48);
+    btnLogin->setCursor(Qt::PointingHandCursor);
+    btnLogin->setFocusPolicy(Qt::NoFocus);
+    Label2 = Named(new TLabel(QStringLiteral("Anmelden"), btnLogin), "Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* caption = new QVBoxLayout(btnLogin);
+    caption->setContentsMargins(0, 0, 0, 0);
+    caption->addWidget(Label2);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Rectangle4);
+    layout->addSpacing(77);
+    layout->addWidget(edUser);
+    layout->addSpacing(4);
+    layout->addWidget(Layout1);
+    layout->addSpacing(22);
+    layout->addWidget(edPassword);
+    layout->addSpacing(4);
+    layout->addWidget(Layout2);
+    layout->addStretch();
+    layout->addWidget(btnLogin, 0, Qt::AlignHCenter);
+
+    // Tab runs from field to field; the switches follow.
+    setTabOrder(edUser, edPassword);
+    setTabOrder(edPassword, Switch1);
+    setTabOrder(Switch1, Switch2);
+
+    edUser->installEventFilter(this);
+    edPassword->installEventFilter(this);
+    connect(btnLogin, &QPushButton::clicked, this, &TfraLogin::btnLoginClick);
+}
+
+bool TfraLogin::ReadAutoLoginKey()
+{
+    const QString key = GetIni(KDownloadKey, QString());
+    if (key.isEmpty())
+        return false;
+    QString plain;
+    try {
+        plain = MyDecode(key);
+    } catch (const std::exception&) {
+        LogE(QStringLiteral("Login:automatic login key does not decode"));
+        return false;
+    }
+    QDateTime stamp;
+    try {
+        stamp = MyStrToDateTime(ExtractWord(1, plain));
+    } catch (const std::exception&) {
+        LogE(QStringLiteral("Login:automatic login key has no valid time stamp"));
+        return false;
+    }
+    if (!stamp.isValid() || SecondsSince(stamp) >= KAutoLoginWindowSec)
+        return false;
+    const QString user = ExtractWord(2, plain);
+    const QString password = ExtractWord(3, plain);
+    if (user.isEmpty() || password.isEmpty()) {
+        Error(QStringLiteral("Bei der automatischen Anmeldung ist ein Fehler aufgetreten."));
+        return false;
+    }
+    SetVar(QStringLiteral("app.user"), user);
+    SetVar(QStringLiteral("app.password"), password);
+    return true;
+}
+
+void TfraLogin::Init()
+{
+    IsSilent = false;
+    lbCheckServer->hide();
+    IsSilent = ReadAutoLoginKey();
+    if (IsSilent) {
+        hide();
+        if (AppLock)
+            AppLock->hide();
+        OnLogin(this);
+        return;
+    }
+    ShowVisibleLogin();
+}
+
+void TfraLogin::ShowVisibleLogin()
+{
+    // A hidden switch still holds its state: it decides what is remembered.
+    Switch1->setVisible(GetIniBool(KSaveUserVisible));
+    Switch1->setChecked(GetIniBool(KSaveUserChecked));
+    Switch2->setVisible(GetIniBool(KSavePasswordVisible));
+    Switch2->setChecked(GetIniBool(KSavePasswordChecked));
+    lbSaveUser->setVisible(!Switch1->isHidden());
+    lbSavePassword->setVisible(!Switch2->isHidden());
+    if (!Switch1->isHidden() && Switch1->isChecked())
+        edUser->setText(GetIni(KLoginUser, QString()));
+    if (!Switch2->isHidden() && Switch2->isChecked()) {
+        // Kept encoded; an entry that does not decode is not offered.
+        const QString stored = GetIni(KLoginPassword, QString());
+        try {
+            edPassword->setText(stored.isEmpty() ? QString() : MyDecode(stored));
+        } catch (const std::exception&) {
+            LogE(QStringLiteral("Login:remembered password does not decode"));
+            edPassword->clear();
+        }
+    }
+
+    setGeometry(0, FControl->height(), FControl->width(), FControl->height());
+    show();
+    raise();
+    (edUser->text().isEmpty() ? edUser : edPassword)->setFocus();
+    SlideTo(0);
+
+    // Once the slide has ended the frame fills its owner again, so that it
+    // follows later resizing.
+    QPointer<TfraLogin> self(this);
+    TaskExecSync([] { QThread::msleep(SlideMs); },
+                 [self] {
+                     if (self && self->isVisible())
+                         self->setGeometry(self->FControl->rect());
+                 });
+}
+
+void TfraLogin::SlideTo(int ATop)
+{
+    FSlide->stop();
+    FSlide->setStartValue(pos());
+    FSlide->setEndValue(QPoint(0, ATop));
+    FSlide->start();
+}
+
+bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if ((AWatched == edUser || AWatched == edPassword) && AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            edUserKeyDown(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TfraLogin::edUserKeyDown(QKeyEvent* AKey)
+{
+    AKey->accept();
+    btnLoginClick();
+}
+
+void TfraLogin::btnLoginClick()
+{
+    if (FLoginRunning)
+        return;
+    FLoginRunning = true;
+    SetVar(QStringLiteral("app.user"), edUser->text());
+    SetVar(QStringLiteral("app.password"), MD5(edPassword->text()));
+    QString s;
+    try {
+        s = OnLogin(this);
+    } catch (...) {
+        FLoginRunning = false;
+        throw;
+    }
+    FLoginRunning = false;
+    if (IsResultOk(s))
+        LoginSucceeded();
+    else if (!IsTerminating() && !s.isEmpty())
+        LoginFailed(s);
+}
+
+void TfraLogin::LoginSucceeded()
+{
+    // Out of view the frame stays hidden, so that filling the owner on a
+    // resize does not bring it back.
+    SlideTo(-height());
+    connect(
+        FSlide, &QPropertyAnimation::finished, this, [this] { hide(); }, Qt::SingleShotConnection);
+
+    SetIni(KSaveUserChecked, Switch1->isChecked());
+    SetIni(KSavePasswordChecked, Switch2->isChecked());
+    SetIni(KLoginUser, Switch1->isChecked() ? edUser->text() : QString());
+    // A remembered password is a secret: it is stored encoded.
+    SetIni(KLoginPassword,
+           Switch2->isChecked() && !edPassword->text().isEmpty() ? MyEncode(edPassword->text()) : QString());
+    if (AppLock)
+        AppLock->hide();
+
+    edUser->removeEventFilter(this);
+    edPassword->removeEventFilter(this);
+}
+
+void TfraLogin::LoginFailed(const QString& AText)
+{
+    btnLogin->setFocusPolicy(Qt::StrongFocus);
+    btnLogin->setFocus();
+    QPointer<TfraLogin> self(this);
+    Error(AText, [self] {
+        TaskExecSync([] { QThread::msleep(111); },
+                     [self] {
+                         if (!self)
+                             return;
+                         self->edPassword->selectAll();
+                         self->edPassword->setFocus();
+                     });
+    });
+}
+
+} // namespace zelvo

@@ -1,0 +1,168 @@
+// The main window's life: the start-up work of the first activation, the close
+// handler, the window geometry, the timers and the two hidden double-clicks.
+
+#include "DataModuleU.h"
+#include "LoginU.h"
+#include "OrvelClasses.h"
+#include "OrvelDBUtils.h"
+#include "OrvelErrors.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+#include "Report.h"
+#include "TClickLabel.h"
+#include "TMultiView.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace zelvo {
+
+bool GActivate = false;
+
+bool TfrmMain::event(QEvent* AEvent)
+{
+    const bool handled = QWidget::event(AEvent);
+    if (AEvent->type() == QEvent::WindowActivate)
+        FormActivate();
+    else if (AEvent->type() == QEvent::Show && !GActivate)
+        // Without a window manager a shown window may never be activated; the
+        // start-up work then follows the first show.
+        QTimer::singleShot(0, this, &TfrmMain::FormActivate);
+    return handled;
+}
+
+void TfrmMain::FormActivate()
+{
+    // Without the data module (the window on its own) there is nothing to start.
+    if (GActivate || !Dm)
+        return;
+    GActivate = true;
+    ConnectWindowLife();
+
+    Dm->Init();
+    labVersion->setText(QStringLiteral("Version ") + Dm->GetDatabaseVersionStr());
+    LoadAppParams(this);
+
+    MultiView1->setDrawerWidth(200);
+    MultiView1->hideMaster();
+
+    // The home page's background and the old login overlay fill their parents
+    // through their layouts.
+    if (tcMain->currentIndex() != 0)
+        tcMain->setCurrentIndex(0); // runs tcMainChange
+    else
+        tcMainChange();
+    rectLogin->hide();
+
+    IsDoLogin = true;
+    FormResize();
+    Delay(11);
+
+    LoadPrintTemplate();
+
+    labInfo->setVisible(ParamStrContains(QStringLiteral("localhost")));
+    Delay(11);
+
+    btnMenu->setEnabled(false);
+    TfraLogin::Check(loMain, [this](TfraLogin* AFrame) { return Login(AFrame); });
+}
+
+// The handlers are wired when the window is first used: before its first
+// activation there is no page to refresh and nothing to show.
+void TfrmMain::ConnectWindowLife()
+{
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
+    connect(labVersion, &TClickLabel::doubleClicked, this, &TfrmMain::labVersionDblClick);
+    connect(lbCaptionMain, &TClickLabel::doubleClicked, this, &TfrmMain::lbCaptionMainDblClick);
+}
+
+void TfrmMain::LoadPrintTemplate()
+{
+    zelvo::LoadPrintTemplate(*TicketBeleg);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* AEvent)
+{
+    FormClose();
+    QWidget::closeEvent(AEvent);
+}
+
+void TfrmMain::FormClose()
+{
+    if (tcMain->activeTab() == tiOptions)
+        SetOptions(QString(), false);
+    SaveAppParams(this);
+    TicketList.reset();
+    TicketReceipt.reset();
+}
+
+void TfrmMain::Timer1Timer()
+{
+    if (tcMain->activeTab() == tiLog)
+        MergeLog(mmLog);
+}
+
+void TfrmMain::Timer2Timer()
+{
+    // The "Ticket" tile: fetch the catalogue.
+    Layout1->click();
+}
+
+void TfrmMain::labVersionDblClick()
+{
+    Info(stVersionInfo ? stVersionInfo->Text() : QString());
+}
+
+void TfrmMain::lbCaptionMainDblClick()
+{
+    SaveLogFile();
+    TFileLauncher::Open(GetLogFileName(QStringLiteral("log"), true), QString());
+}
+
+void SaveAppParams(QWidget* AForm)
+{
+    SetIni(QStringLiteral("app.left"), AForm->x());
+    SetIni(QStringLiteral("app.top"), AForm->y());
+    SetIni(QStringLiteral("app.width"), AForm->width());
+    SetIni(QStringLiteral("app.height"), AForm->height());
+}
+
+void LoadAppParams(QWidget* AForm)
+{
+    const int left = GetIniInt(QStringLiteral("app.left"), 0);
+    const int top = GetIniInt(QStringLiteral("app.top"), 0);
+    const int width = GetIniInt(QStringLiteral("app.width"), 0);
+    const int height = GetIniInt(QStringLiteral("app.height"), 0);
+    if (left == 0 || top == 0 || width == 0 || height == 0)
+        return;
+    AForm->move(left, top);
+    AForm->resize(width, height);
+}
+
+void LoadPrintTemplate(Report& AReport)
+{
+    try {
+        const QString user = GetIni(QStringLiteral("report.template.user"), QString());
+        if (user.isEmpty()) {
+            AReport.loadFromResource(QStringLiteral("standardfr3"));
+            return;
+        }
+        const QString file = AddPathDelim(GLocalDatabase.Path) + user;
+        if (QFile::exists(file))
+            AReport.loadFromFile(file);
+        else
+            AReport.clear();
+    } catch (const std::exception& e) {
+        LogE(QStringLiteral("LoadPrintTemplate:") + ExceptionMessage(e));
+        ShowMessage(QStringLiteral("Druckvorlage kann nicht geladen werden."));
+    }
+}
+
+} // namespace zelvo
