@@ -252,6 +252,21 @@ TEST_F(ClientServerTest, OtherFailuresAreLoggedAndShownAndGiveAnEmptyResult)
     }
 }
 
+TEST_F(ClientServerTest, ARefusedConnectionWhoseAddressHolds403IsNoExpiredSession)
+{
+    ASSERT_EQ(Connect(), "ok");
+    // Nothing listens on this port; the error text names it, and with it "403".
+    AppRestClient->DSRestConnection1->SetPort(1403);
+
+    EXPECT_EQ(App()->GetMethod(KOpLogin, DemoLogin()), "");
+
+    ASSERT_EQ(FDialogs.Texts().size(), 1);
+    EXPECT_TRUE(
+        FDialogs.Texts()[0].startsWith("ExecuteCommand:Command=TServerMethods1.GetMethod;HttpClient:GET "
+                                       "http://127.0.0.1:1403"))
+        << FDialogs.Texts()[0].toStdString();
+}
+
 TEST_F(ClientServerTest, RemoteLogAndVersionReportReachTheSystemRoleAndDestroyReleasesTheSessions)
 {
     ASSERT_EQ(Connect(), "ok");
