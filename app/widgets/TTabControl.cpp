@@ -87,10 +87,8 @@ void TTabControl::finishSlide()
 
 void TTabControl::layoutHiddenPages()
 {
-    for (int i = 0; i < count(); ++i) {
-        if (i != currentIndex())
-            LayoutNow(widget(i));
-    }
+    // From the stack's own layout down: it may not have run for this size yet.
+    LayoutNow(this);
 }
 
 void TTabControl::resizeEvent(QResizeEvent* AEvent)
