@@ -87,8 +87,11 @@ void TTabControl::finishSlide()
 
 void TTabControl::layoutHiddenPages()
 {
-    // From the stack's own layout down: it may not have run for this size yet.
-    LayoutNow(this);
+    // The stack sizes only its current page; the others are sized here.
+    for (int i = 0; i < count(); ++i) {
+        widget(i)->setGeometry(contentsRect());
+        LayoutNow(widget(i));
+    }
 }
 
 void TTabControl::resizeEvent(QResizeEvent* AEvent)
