@@ -106,6 +106,7 @@ void TfrmMain::FormCreate()
     TicketList = std::make_unique<TStringTable>();
     TicketReceipt = std::make_unique<TStringTable>();
     TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
+    CreateTicketWork();
     LogPrinterResolutions();
     AniInd->hide();
     HideTestControls(loMain);

@@ -45,9 +45,11 @@ class TGridLayout;
 class TListBox;
 class TMultiView;
 class Report;
+class ReportPreview;
 class TfraLogin;
 class TStringTable;
 class TSwitch;
+class UserDataSet;
 
 class TfrmMain : public QWidget
 {
@@ -263,6 +265,74 @@ private:
     void StartUpdateCheck();
     // Gives the application messages their way to the system server.
     void ConnectSysMessages();
+
+    // ---- Ticket work: server calls, catalogue, purchase, check and cancel
+    // (PirkoMainUTickets.cpp, PirkoMainUCheck.cpp) -------------------------------
+public:
+    // Runs the server operation AId with AParams on a worker while AniInd
+    // turns; the reply is handled on the user-interface thread, then AProc
+    // runs there. Returns at once.
+    void GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc);
+    // Labels the ticket buttons from TicketList for the count on the track bar.
+    void AssignTicketList();
+    // The price of row AIndex of TicketList, e.g. "2,50 €".
+    QString GetPriceStr(int AIndex) const;
+    void Layout1Click();
+    void Layout2Click();
+    void Layout3Click();
+    void Layout4Click();
+    void tbCreateTicketCountChange();
+    void SpeedButton2Click(QObject* Sender);
+    void Button1Click();
+    void edTicketCodeChangeTracking();
+    void btnCheckCancelClick();
+
+    // The ticket report, its data set "TicketDaten" and its preview on page 2.
+    Report* TicketBeleg = nullptr;
+    std::shared_ptr<UserDataSet> udsTicket;
+    ReportPreview* frxPreview = nullptr;
+
+private:
+    // Creates the report objects and wires the ticket pages; once, from FormCreate.
+    void CreateTicketWork();
+    void GetMethodReply(const QString& AId, const QString& AReply);
+    void CatalogueReply(const QString& AReply);
+    void PurchaseReply(const QString& AReply);
+    void CheckReply(const QString& AReply);
+    void CancelReply(const QString& AReply);
+    void OpenCheckCancel(const QString& AMode);
+    void ShowCheckCancelResult(const QString& AText);
+    // The value handler of udsTicket: a cell of TicketReceipt.
+    QVariant TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const;
+    // Prints the prepared tickets. A failure is told to the operator (AKept
+    // says where the tickets stay) and gives false.
+    bool PrintTickets(const QString& AKept);
+
+    // ---- Options page and print designer (PirkoMainUOptions.cpp) ---------------
+public:
+    // Loads the settings of section AName ("Proxy"; empty for all) into page 7.
+    void GetOptions(const QString& AName);
+    // Stores page 7's values of section AName ("Proxy", "Template"; empty for
+    // all), or the standard values when ADefault. The database is saved only
+    // when a setting changed. The proxy password is stored encoded.
+    void SetOptions(const QString& AName, bool ADefault);
+    void btnProxyStandardClick();
+    void btnTemplateStandardClick();
+    // Stores the proxy fields, then tests the application server's connection.
+    void btnTestConnectionClick();
+    // Opens the print designer on TicketBeleg (also the menu entry
+    // "Druckdesigner"); returns when it is closed.
+    void btnEditTemplateClick();
+    void ListBoxItem2Click();
+    // The designer window is shown: its close runs CloseDesigner first.
+    void frxDesigner1Show(QWidget* Sender);
+    // Saves TicketBeleg as "report01.fr3" next to the database and makes it
+    // the template in use; true lets the designer close.
+    bool CloseDesigner(QWidget* Sender);
+
+private:
+    // Wires page 7 and the menu entry "Druckdesigner"; once, from FormCreate.
+    void CreateOptionsWork();
 };
 
 // The program's window while it exists.

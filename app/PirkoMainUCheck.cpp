@@ -1,0 +1,94 @@
+// Page 3 of the main window: a ticket code is checked or cancelled, as the
+// home tile that opened the page says ("pruefen" or "storno" in the page's
+// TagString).
+
+#include "OrvelClasses.h"
+#include "OrvelControls.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zelvo {
+
+namespace {
+
+const QString KModeCheck = QStringLiteral("pruefen");
+const QString KModeCancel = QStringLiteral("storno");
+const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
+const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
+const QString KNotFound = QStringLiteral("Ticket nicht gefunden.");
+
+} // namespace
+
+void TfrmMain::Layout2Click()
+{
+    OpenCheckCancel(KModeCheck);
+}
+
+void TfrmMain::Layout3Click()
+{
+    OpenCheckCancel(KModeCancel);
+}
+
+void TfrmMain::OpenCheckCancel(const QString& AMode)
+{
+    edTicketCode->clear();
+    btnCheckCancel->setEnabled(false);
+    rectCheckCancel->hide();
+    labCheckCancel->clear();
+    SetTagString(tiCheckCancel, AMode);
+    labCheckCancelButton->setText(AMode == KModeCheck ? QStringLiteral("Ticket prüfen")
+                                                      : QStringLiteral("Ticket stornieren"));
+    SlideTo(tiCheckCancel);
+    edTicketCode->setFocus();
+}
+
+void TfrmMain::edTicketCodeChangeTracking()
+{
+    // Blanks count: the request then carries them trimmed away.
+    btnCheckCancel->setEnabled(!edTicketCode->text().isEmpty());
+    rectCheckCancel->hide();
+}
+
+void TfrmMain::btnCheckCancelClick()
+{
+    const QString code = LeftStr(TrimText(edTicketCode->text()), 6);
+    const QString params = GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code;
+    const QString mode = GetTagString(tiCheckCancel);
+    if (mode == KModeCheck)
+        GetMethod(KIdCheck, params, [] {});
+    else if (mode == KModeCancel)
+        GetMethod(KIdCancel, params, [] {});
+}
+
+void TfrmMain::CheckReply(const QString& AReply)
+{
+    if (Empty(AReply))
+        return ShowCheckCancelResult(KNotFound);
+    // id | storno | angelegt | eingeloest | abschlags_id
+    const QString fields = JsonToDelimitedString(AReply);
+    QString text = QStringLiteral("Erstellt: ") + ExtractWord(3, fields);
+    if (!Empty0(ExtractWord(4, fields)))
+        text += QStringLiteral("\r\nEingelöst");
+    if (!Empty0(ExtractWord(2, fields)))
+        text += QStringLiteral("\r\nStorniert");
+    ShowCheckCancelResult(text);
+}
+
+void TfrmMain::CancelReply(const QString& AReply)
+{
+    if (Empty(AReply))
+        return ShowCheckCancelResult(KNotFound);
+    ShowCheckCancelResult(QStringLiteral("Storniert: ") + ExtractWord(3, JsonToDelimitedString(AReply)));
+}
+
+void TfrmMain::ShowCheckCancelResult(const QString& AText)
+{
+    labCheckCancel->setText(AText);
+    rectCheckCancel->show();
+}
+
+} // namespace zelvo

@@ -1,0 +1,326 @@
+// The main window's ticket work: the generic server call and its reply
+// handler, the ticket catalogue on page 1, the purchase and the printing of
+// the bought tickets.
+
+#include "ClientModuleUnit1.h"
+#include "Exceptions.h"
+#include "OrvelClasses.h"
+#include "OrvelControls.h"
+#include "OrvelErrors.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+#include "Report.h"
+#include "ReportPreview.h"
+#include "TAniIndicator.h"
+#include "UserDataSet.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <limits>
+#include <optional>
+
+namespace zelvo {
+
+namespace {
+
+// Operation identifiers of the application server.
+const QString KIdCatalogue = QStringLiteral("e18d5367-3a50-4907-80a6-53da0a5e87d9");
+const QString KIdPurchase = QStringLiteral("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
+const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
+const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
+
+const QString KCrLf = QStringLiteral("\r\n");
+
+// Amounts are fixed point with four decimals: 2,50 is 25000.
+constexpr qint64 KAmountScale = 10000;
+constexpr qint64 KMaxWhole = std::numeric_limits<qint64>::max() / KAmountScale - 1;
+
+// A decimal number written with ADecimal as its separator ("-12,5"), rounded
+// half away from zero to four decimals; none for anything else.
+std::optional<qint64> ParseAmount(const QString& AText, QChar ADecimal)
+{
+    const QString s = AText.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i, ++digits) {
+        whole = whole * 10 + (s[i].unicode() - u'0');
+        if (whole > KMaxWhole)
+            return std::nullopt;
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < s.size() && s[i] == ADecimal) {
+        for (++i; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i, ++digits) {
+            const int digit = s[i].unicode() - u'0';
+            if (fractionDigits < 4)
+                fraction = fraction * 10 + digit;
+            else if (fractionDigits == 4)
+                roundUp = digit >= 5;
+            ++fractionDigits;
+        }
+    }
+    if (i != s.size() || digits == 0)
+        return std::nullopt;
+    for (int d = fractionDigits; d < 4; ++d)
+        fraction *= 10;
+    const qint64 value = whole * KAmountScale + fraction + (roundUp ? 1 : 0);
+    return negative ? -value : value;
+}
+
+QChar SystemDecimalPoint()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? u'.' : point.front();
+}
+
+// A price as the server sends it: in the operating system's number format,
+// or else in the program's own (decimal comma), so a German server is read on
+// any system.
+qint64 PriceToAmount(const QString& APrice)
+{
+    if (const auto amount = ParseAmount(APrice, SystemDecimalPoint()))
+        return *amount;
+    if (const auto amount = ParseAmount(APrice, GFormatSettings.DecimalSeparator))
+        return *amount;
+    throw EConvertError(QStringLiteral("GetPriceStr:\"%1\" is not a valid amount.").arg(APrice));
+}
+
+// "0.00 €": two decimals (rounded half away from zero), the operating
+// system's decimal separator, a blank and the currency symbol.
+QString FormatAmount(qint64 AAmount)
+{
+    const bool negative = AAmount < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(AAmount) : static_cast<quint64>(AAmount);
+    const quint64 cents = (magnitude + KAmountScale / 200) / (KAmountScale / 100);
+    return QStringLiteral("%1%2%3%4 %5")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(cents / 100)
+        .arg(SystemDecimalPoint())
+        .arg(cents % 100, 2, 10, QLatin1Char('0'))
+        .arg(GFormatSettings.CurrencyString);
+}
+
+} // namespace
+
+void TfrmMain::CreateTicketWork()
+{
+    TicketBeleg = new Report(this);
+    TicketBeleg->setObjectName(QStringLiteral("TicketBeleg"));
+    udsTicket = std::make_shared<UserDataSet>(
+        QStringLiteral("TicketDaten"), QStringList{QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
+                                                   QStringLiteral("Geraete"), QStringLiteral("Betrag")});
+    udsTicket->setValueCallback([this](const QString& AField, int ARecord) {
+        return TicketDaTicketcodetenGetValue(AField, ARecord);
+    });
+    TicketBeleg->addDataSet(udsTicket.get());
+    frxPreview = new ReportPreview(frxPreview1);
+    frxPreview->setObjectName(QStringLiteral("frxPreview"));
+    frxPreview1->layout()->addWidget(frxPreview);
+
+    connect(Layout1, &QToolButton::clicked, this, &TfrmMain::Layout1Click);
+    connect(Layout2, &QToolButton::clicked, this, &TfrmMain::Layout2Click);
+    connect(Layout3, &QToolButton::clicked, this, &TfrmMain::Layout3Click);
+    connect(Layout4, &QToolButton::clicked, this, &TfrmMain::Layout4Click);
+    connect(tbCreateTicketCount, &QSlider::valueChanged, this, &TfrmMain::tbCreateTicketCountChange);
+    for (QPushButton* button : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton7, SpeedButton8,
+                                SpeedButton9, SpeedButton10, SpeedButton11})
+        connect(button, &QPushButton::clicked, this, [this, button] { SpeedButton2Click(button); });
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    connect(edTicketCode, &QLineEdit::textChanged, this, &TfrmMain::edTicketCodeChangeTracking);
+    connect(btnCheckCancel, &QPushButton::clicked, this, &TfrmMain::btnCheckCancelClick);
+}
+
+void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc)
+{
+    // The window may go while the call runs; its reply is then dropped.
+    QPointer<TfrmMain> window(this);
+    TaskExecSync(
+        [window, AId, AParams, AProc] {
+            if (AId.isEmpty())
+                return;
+            TRestClient* client = AppRestClient;
+            if (!client)
+                throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
+            const QString reply = client->ServerMethods1Client()->GetMethod(AId, AParams);
+            Synchronize([&] {
+                if (!window)
+                    return;
+                window->GetMethodReply(AId, reply);
+                if (AProc)
+                    AProc();
+            });
+        },
+        AniInd);
+}
+
+void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)
+{
+    // The tables go when the window closes; a late reply finds nothing to fill.
+    if (!TicketList || !TicketReceipt)
+        return;
+    if (SameText(AId, KIdCatalogue))
+        CatalogueReply(AReply);
+    else if (SameText(AId, KIdPurchase))
+        PurchaseReply(AReply);
+    else if (SameText(AId, KIdCheck))
+        CheckReply(AReply);
+    else if (SameText(AId, KIdCancel))
+        CancelReply(AReply);
+}
+
+void TfrmMain::Layout1Click()
+{
+    GetMethod(KIdCatalogue, GetVar(QStringLiteral("HotspotId")), [] {});
+}
+
+void TfrmMain::Layout4Click()
+{
+    Info(QStringLiteral("func_kassenabschlag noch nicht aktiviert (wegen Datenänderung in Prod.?!)"));
+}
+
+void TfrmMain::CatalogueReply(const QString& AReply)
+{
+    TicketList->FromJson(QString(), AReply);
+    if (TicketList->Count() == 0) {
+        LogAndError(QStringLiteral("Keine Ticket-Auswahl vorhanden."));
+        return;
+    }
+    AssignTicketList();
+    SlideTo(tiCreateTicket);
+}
+
+void TfrmMain::AssignTicketList()
+{
+    const int n = tbCreateTicketCount->value();
+    // The tag on the first button shows the count only when it is more than one.
+    Rectangle3->setVisible(n > 1);
+    if (n > 1)
+        Label16->setText(QStringLiteral("%1 mal").arg(n));
+
+    for (int r = 0; r < 8; ++r) {
+        TLabel* label = lbTicket[r];
+        auto* button = qobject_cast<QWidget*>(label->parent());
+        if (r >= TicketList->Count()) {
+            button->hide();
+            continue;
+        }
+        const QString minutes = TicketList->GetCellByName(r, QStringLiteral("minuten"));
+        QString duration = minutes + (SameText(minutes, QStringLiteral("1")) ? QStringLiteral(" Minute")
+                                                                             : QStringLiteral(" Minuten"));
+        QString price = GetPriceStr(r);
+        if (n > 1) {
+            duration = QStringLiteral("%1 x %2").arg(n).arg(duration);
+            const qint64 amount = PriceToAmount(TicketList->GetCellByName(r, QStringLiteral("preis")));
+            if (amount > std::numeric_limits<qint64>::max() / n ||
+                amount < std::numeric_limits<qint64>::min() / n)
+                throw EConvertError(QStringLiteral("AssignTicketList:Total out of range."));
+            price += QStringLiteral(" / ") + FormatAmount(amount * n);
+        }
+        QString text = duration + KCrLf + price;
+        const QString remark = TicketList->GetCellByName(r, QStringLiteral("bemerkung"));
+        if (!Empty(remark))
+            text += KCrLf + remark;
+        label->setText(text);
+        SetTagString(label, QStringLiteral("%1|%2").arg(r).arg(TicketList->GetStrings(r)));
+        SetTag(label, n);
+    }
+}
+
+QString TfrmMain::GetPriceStr(int AIndex) const
+{
+    const QString price = TicketList->GetCellByName(AIndex, QStringLiteral("preis"));
+    if (Empty(price))
+        return QStringLiteral("0") + SystemDecimalPoint() + QStringLiteral("00 ") +
+               GFormatSettings.CurrencyString;
+    return FormatAmount(PriceToAmount(price));
+}
+
+void TfrmMain::tbCreateTicketCountChange()
+{
+    AssignTicketList();
+}
+
+void TfrmMain::SpeedButton2Click(QObject* Sender)
+{
+    QWidget* label = FindFirstControlByClass(qobject_cast<QWidget*>(Sender), QStringLiteral("TLabel"));
+    if (!label)
+        return;
+    const QString tag = GetTagString(label);
+    // A button that was never labelled stands for no ticket kind.
+    if (tag.isEmpty())
+        return;
+    CurrentTicketId = ExtractWord(1, tag).toInt();
+    const QString params = ExtractWord(2, tag) + QLatin1Char('|') + QString::number(GetTag(label)) +
+                           QLatin1Char('|') + GetVar(QStringLiteral("SubUserLogindataId"));
+    GetMethod(KIdPurchase, params, [] {});
+}
+
+void TfrmMain::PurchaseReply(const QString& AReply)
+{
+    TStringTable tickets;
+    tickets.FromJson(QString(), AReply);
+
+    const QString duration =
+        TicketList->GetCellByName(CurrentTicketId, QStringLiteral("minuten")) + QStringLiteral(" minuten");
+    const QString price = GetPriceStr(CurrentTicketId);
+    TicketReceipt->Clear();
+    for (int i = 0; i < tickets.Count(); ++i)
+        TicketReceipt->Add(tickets.GetStrings(i) + QLatin1Char('|') + duration + QStringLiteral("|1 Gerät|") +
+                           price);
+
+    udsTicket->setRecordCount(tickets.Count());
+    TicketBeleg->setPreview(frxPreview);
+    TicketBeleg->prepare();
+    LogI(QStringLiteral("Tickets prepared: %1").arg(tickets.Count()));
+
+    if (GetIniBool(QStringLiteral("report.preview")))
+        SlideTo(tiTicketVorschau);
+    else if (!PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.")))
+        // Nothing sold may get lost: the operator prints them from the preview.
+        SlideTo(tiTicketVorschau);
+}
+
+QVariant TfrmMain::TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const
+{
+    if (!TicketReceipt || ARecord < 0 || ARecord >= TicketReceipt->Count())
+        return QString();
+    return TicketReceipt->GetCellByName(ARecord, VarName);
+}
+
+bool TfrmMain::PrintTickets(const QString& AKept)
+{
+    try {
+        TicketBeleg->print();
+        return true;
+    } catch (const std::exception& e) {
+        LogE(QStringLiteral("PrintTickets:") + ExceptionMessage(e));
+        const QString reason = QPrinterInfo::defaultPrinter().isNull()
+                                   ? QStringLiteral("Es ist kein Standarddrucker eingerichtet.")
+                                   : QStringLiteral("Der Drucker meldet einen Fehler.");
+        Error(QStringLiteral("Die Tickets konnten nicht gedruckt werden. ") + reason + QLatin1Char(' ') +
+              AKept);
+        return false;
+    }
+}
+
+void TfrmMain::Button1Click()
+{
+    if (PrintTickets(QStringLiteral("Die Tickets bleiben in der Vorschau.")))
+        SlideTo(tiCreateTicket, TTransitionDirection::Reversed);
+}
+
+} // namespace zelvo
