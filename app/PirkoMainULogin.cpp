@@ -11,6 +11,7 @@
 #include "PirkoMainU.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
+#include "UpdateU.h"
 
 #include <QToolButton>
 
@@ -120,8 +121,11 @@ void TfrmMain::ConnectSysMessages()
     };
 }
 
-// The update check (TfraUpdate::Check(loMain)) joins here once the update
-// frame exists; until then a good login offers no update.
-void TfrmMain::StartUpdateCheck() {}
+// The offers came with the system session reply; a newer build slides the
+// update frame over the main area.
+void TfrmMain::StartUpdateCheck()
+{
+    TfraUpdate::Check(loMain);
+}
 
 } // namespace zelvo
