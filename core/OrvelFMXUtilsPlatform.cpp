@@ -297,6 +297,7 @@ void FinalOrvelFMXUtils()
     SetLogFmxHandler({});
     SetErrorDialogHandler({});
     GScreen = {};
+    GConfig.clear();
     GMessageManager = nullptr;
 }
 

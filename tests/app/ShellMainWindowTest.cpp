@@ -111,6 +111,9 @@ TEST_F(ShellMainWindow, UnknownCommandIsShownWithItsSenderAndAnEmptyOneIsIgnored
 
 TEST_F(ShellMainWindow, VersionReportWithoutSerialUidSendsNothingAndLogsWhy)
 {
+    // Settings as the database start leaves them, with an empty serial uid.
+    if (stIni->ColCount() == 0)
+        stIni->DefineColumns(QStringLiteral("name|value|meta"));
     SetIni(QStringLiteral("app.serial.uid"), QString());
     SendMessage(QStringLiteral("UpdateVersion"));
     EXPECT_TRUE(ServerCalls.isEmpty());
