@@ -545,17 +545,24 @@ QString TfraUpdate::DownloadFile(const QString& AUrl, const QString& AFile)
     ConfigureClient(client);
     bool begun = false;
     QPointer<TfraUpdate> self(this);
+    // Runs inside the HTTP layer's callback: a failure there stops the transfer instead of
+    // passing through it.
     client.setProgress([self, &begun](qint64 AReceived, qint64 ATotal) {
-        Synchronize([&] {
-            if (!self)
-                return;
-            if (!begun) {
-                begun = true;
-                self->IdHTTP1WorkBegin(ATotal);
-            }
-            if (AReceived > 0)
-                self->IdHTTP1Work(AReceived);
-        });
+        try {
+            Synchronize([&] {
+                if (!self)
+                    return;
+                if (!begun) {
+                    begun = true;
+                    self->IdHTTP1WorkBegin(ATotal);
+                }
+                if (AReceived > 0)
+                    self->IdHTTP1Work(AReceived);
+            });
+        } catch (const std::exception& e) {
+            LogE(QStringLiteral("DownloadFile:Progress:") + ExceptionMessage(e));
+            return false;
+        }
         return self && !IsTerminating();
     });
     try {

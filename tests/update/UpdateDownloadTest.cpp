@@ -129,7 +129,8 @@ protected:
     }
     void TearDown() override
     {
-        Server->Configure(QStringLiteral("fault-clear=1"));
+        if (Server)
+            Server->Configure(QStringLiteral("fault-clear=1"));
         UnitsRun::TearDown();
     }
 
