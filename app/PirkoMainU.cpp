@@ -107,6 +107,7 @@ void TfrmMain::FormCreate()
     TicketReceipt = std::make_unique<TStringTable>();
     TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
     CreateTicketWork();
+    CreateOptionsWork();
     LogPrinterResolutions();
     AniInd->hide();
     HideTestControls(loMain);
@@ -166,6 +167,10 @@ void TfrmMain::SlideTo(TTabItem* ATab, TTransitionDirection ADirection)
 
 void TfrmMain::tcMainChange()
 {
+    if (PrevTab == tiOptions)
+        SetOptions(QString(), false);
+    if (tcMain->activeTab() == tiOptions)
+        GetOptions(QString());
     PrevTab = tcMain->activeTab();
     SetState();
 }

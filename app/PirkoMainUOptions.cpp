@@ -1,0 +1,210 @@
+// The options page (proxy, print template, preview switch) and the print
+// designer with its hand-over of the operator's template.
+
+#include "ClientModuleUnit1.h"
+#include "DataModuleU.h"
+#include "OrvelClasses.h"
+#include "OrvelDBUtils.h"
+#include "OrvelErrors.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "TMultiView.h"
+#include "TSwitch.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace zelvo {
+
+// The designer window's own close handler, run after CloseDesigner has stored
+// the template.
+ReportDesigner::CloseHandler DefaultCloseEvent;
+
+namespace {
+
+const QString KProxy = QStringLiteral("Proxy");
+const QString KTemplate = QStringLiteral("Template");
+const QString KProxyHost = QStringLiteral("proxy.host");
+const QString KProxyPort = QStringLiteral("proxy.port");
+const QString KProxyUsername = QStringLiteral("proxy.username");
+const QString KProxyPassword = QStringLiteral("proxy.password");
+const QString KTemplateUser = QStringLiteral("report.template.user");
+const QString KReportPreview = QStringLiteral("report.preview");
+const QString KUserTemplateFile = QStringLiteral("report01.fr3");
+
+bool InSection(const QString& AName, const QString& ASection)
+{
+    return AName.isEmpty() || SameText(AName, ASection);
+}
+
+QString SettingsText()
+{
+    return stIni->GetText();
+}
+
+// The proxy password is kept encoded; a value that does not decode is no
+// password the connection could use, so the page shows none.
+QString StoredProxyPassword()
+{
+    const QString stored = GetIni(KProxyPassword, QString());
+    if (stored.isEmpty())
+        return {};
+    try {
+        return MyDecode(stored);
+    } catch (const std::exception&) {
+        LogE(QStringLiteral("Options:stored proxy password does not decode"));
+        return {};
+    }
+}
+
+void StoreProxyPassword(const QString& APassword)
+{
+    if (APassword.isEmpty()) {
+        SetIni(KProxyPassword, QString());
+        return;
+    }
+    // Every encoding differs: an unchanged password keeps its stored form, so
+    // leaving the page unchanged leaves the settings unchanged.
+    if (!GetIni(KProxyPassword, QString()).isEmpty() && StoredProxyPassword() == APassword)
+        return;
+    SetIni(KProxyPassword, MyEncode(APassword));
+}
+
+QString UserTemplateFileName()
+{
+    return AddPathDelim(GLocalDatabase.Path) + KUserTemplateFile;
+}
+
+} // namespace
+
+void TfrmMain::CreateOptionsWork()
+{
+    connect(btnProxyStandard, &QPushButton::clicked, this, &TfrmMain::btnProxyStandardClick);
+    connect(btnTemplateStandard, &QPushButton::clicked, this, &TfrmMain::btnTemplateStandardClick);
+    connect(SpeedButton13, &QPushButton::clicked, this, &TfrmMain::btnTemplateStandardClick);
+    connect(btnTestConnection, &QPushButton::clicked, this, &TfrmMain::btnTestConnectionClick);
+    connect(btnEditTemplate, &QPushButton::clicked, this, &TfrmMain::btnEditTemplateClick);
+    connect(ListBoxItem2, &QPushButton::clicked, this, &TfrmMain::ListBoxItem2Click);
+}
+
+void TfrmMain::GetOptions(const QString& AName)
+{
+    // The window on its own, without the data module, has no settings.
+    if (!Dm)
+        return;
+    if (InSection(AName, KProxy)) {
+        edProxyHost->setText(GetIni(KProxyHost, QString()));
+        edProxyPort->setText(GetIni(KProxyPort, QString()));
+        edProxyUsername->setText(GetIni(KProxyUsername, QString()));
+        edProxyPassword->setText(StoredProxyPassword());
+    }
+    if (AName.isEmpty())
+        swReportPreview->setChecked(GetIniBool(KReportPreview));
+}
+
+void TfrmMain::SetOptions(const QString& AName, bool ADefault)
+{
+    if (!Dm)
+        return;
+    const QString before = SettingsText();
+
+    if (InSection(AName, KProxy)) {
+        SetIni(KProxyHost, ADefault ? QString() : edProxyHost->text());
+        SetIni(KProxyPort, ADefault ? QStringLiteral("8888") : edProxyPort->text());
+        SetIni(KProxyUsername, ADefault ? QString() : edProxyUsername->text());
+        StoreProxyPassword(ADefault ? QString() : edProxyPassword->text());
+    }
+    if (InSection(AName, KTemplate) && ADefault) {
+        SetIni(KTemplateUser, QString());
+        try {
+            TicketBeleg->loadFromResource(QStringLiteral("standardfr3"));
+        } catch (const std::exception& e) {
+            LogAndError(QStringLiteral("Formular kann nicht zurückgesetzt werden:") + ExceptionMessage(e));
+        }
+    }
+    if (AName.isEmpty())
+        SetIni(KReportPreview, swReportPreview->isChecked());
+
+    if (SettingsText() != before)
+        Dm->SaveData(true);
+}
+
+void TfrmMain::btnProxyStandardClick()
+{
+    SetOptions(KProxy, true);
+    GetOptions(KProxy);
+}
+
+void TfrmMain::btnTemplateStandardClick()
+{
+    SetOptions(KTemplate, true);
+}
+
+void TfrmMain::btnTestConnectionClick()
+{
+    // The test uses what is stored, so the typed values go first.
+    SetOptions(KProxy, false);
+    QString result;
+    if (AppRestClient) {
+        result = AppRestClient->TryConnect();
+    } else {
+        // Before the first login there is no connection yet; a passing one
+        // tries the same settings.
+        TRestClient probe;
+        probe.GetServerMethods1Client()->RestServerPrefix = QStringLiteral("app");
+        result = probe.TryConnect();
+    }
+    if (SameText(result, QStringLiteral("ok")))
+        Info(QStringLiteral("Verbindung erfolgreich."));
+    else
+        Error(result);
+}
+
+void TfrmMain::btnEditTemplateClick()
+{
+    MultiView1->hideMaster();
+    // The window may go while the designer runs its own event loop.
+    QPointer<ReportDesigner> designer = new ReportDesigner(this);
+    connect(
+        designer, &ReportDesigner::shown, this, [this, designer] { frxDesigner1Show(designer); },
+        Qt::SingleShotConnection);
+    designer->designReport(TicketBeleg);
+    delete designer;
+}
+
+void TfrmMain::ListBoxItem2Click()
+{
+    btnEditTemplateClick();
+}
+
+void TfrmMain::frxDesigner1Show(QWidget* Sender)
+{
+    auto* designer = qobject_cast<ReportDesigner*>(Sender);
+    if (!designer)
+        return;
+    DefaultCloseEvent = designer->closeHandler();
+    designer->setCloseHandler([this, designer] { return CloseDesigner(designer); });
+}
+
+bool TfrmMain::CloseDesigner(QWidget* Sender)
+{
+    Q_UNUSED(Sender);
+    try {
+        TicketBeleg->saveToFile(UserTemplateFileName());
+    } catch (const std::exception& e) {
+        // The designer still closes: a save that keeps failing must not hold
+        // the operator in it. The edited template stays in use for this run.
+        LogAndError(QStringLiteral("Druckvorlage kann nicht gespeichert werden: ") + ExceptionMessage(e));
+        return true;
+    }
+    SetIni(KTemplateUser, KUserTemplateFile);
+    Dm->SaveData(true);
+    return DefaultCloseEvent ? DefaultCloseEvent() : true;
+}
+
+} // namespace zelvo
