@@ -1,0 +1,261 @@
+// The options page and the print designer in a run of the program: what the
+// page loads and stores, when the database is saved, the connection test, the
+// operator's template and what the next start makes of it.
+
+#include "LoginTestSupport.h"
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "TSwitch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <sqlite3.h>
+
+using namespace zelvo;
+using namespace zelvo::test;
+
+namespace {
+
+const QString KTemplateFile = QStringLiteral("report01.fr3");
+
+// The value of a setting as the database file holds it (null: no row).
+std::optional<QString> StoredSetting(const QString& ADatabase, const QString& AKey)
+{
+    std::optional<QString> value;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(ADatabase.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "select value from ini where name = ?", -1, &statement, nullptr) ==
+            SQLITE_OK) {
+            const QByteArray key = AKey.toUtf8();
+            sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+class Options : public ProgramRun
+{
+protected:
+    // A started program with the options page open.
+    void OpenOptions()
+    {
+        StartUnits();
+        ShowWindow();
+        Window->SlideTo(Window->tiOptions);
+    }
+
+    void LeaveOptions() { Window->SlideTo(Window->tiTicketMenu, TTransitionDirection::Reversed); }
+
+    QStringList ProxyFields() const
+    {
+        return {Window->edProxyHost->text(), Window->edProxyPort->text(), Window->edProxyUsername->text(),
+                Window->edProxyPassword->text()};
+    }
+
+    // Opens the designer with AOpen and runs AEdit in it before it is closed
+    // the way the operator closes it.
+    void RunDesigner(const std::function<void()>& AOpen,
+                     const std::function<void(ReportDesigner&)>& AEdit = {})
+    {
+        QTimer::singleShot(0, Window.get(), [this, AEdit] {
+            auto* designer = Window->findChild<ReportDesigner*>();
+            ASSERT_TRUE(designer && designer->isVisible());
+            if (AEdit)
+                AEdit(*designer);
+            designer->close();
+        });
+        AOpen();
+        EXPECT_EQ(Window->findChild<ReportDesigner*>(), nullptr) << "the designer is still there";
+    }
+
+    double Memo1Left() const
+    {
+        const ReportObject* memo = Window->TicketBeleg->reportTemplate().findObject(QStringLiteral("Memo1"));
+        return memo ? memo->rect.left() : -1;
+    }
+
+    QString TemplateFile() const { return FProgramDir.filePath(KTemplateFile); }
+};
+
+TEST_F(Options, ProxyStandardRestoresFieldsAndSettingsAndReachesTheDatabase)
+{
+    StartUnits();
+    SeedSettings([] {
+        SetIni(QStringLiteral("proxy.host"), QStringLiteral("proxy.example"));
+        SetIni(QStringLiteral("proxy.port"), QStringLiteral("3128"));
+        SetIni(QStringLiteral("proxy.username"), QStringLiteral("kasse"));
+        SetIni(QStringLiteral("proxy.password"), MyEncode(QStringLiteral("geheim")));
+    });
+    ShowWindow();
+    Window->SlideTo(Window->tiOptions);
+    ASSERT_EQ(ProxyFields(), (QStringList{QStringLiteral("proxy.example"), QStringLiteral("3128"),
+                                          QStringLiteral("kasse"), QStringLiteral("geheim")}));
+
+    Window->btnProxyStandard->click();
+
+    const QStringList standard{QString(), QStringLiteral("8888"), QString(), QString()};
+    EXPECT_EQ(ProxyFields(), standard);
+    const QStringList keys{QStringLiteral("proxy.host"), QStringLiteral("proxy.port"),
+                           QStringLiteral("proxy.username"), QStringLiteral("proxy.password")};
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        EXPECT_EQ(GetIni(keys[i], QStringLiteral("unset")), standard[i]);
+        EXPECT_EQ(StoredSetting(DatabaseFile(), keys[i]).value_or(QStringLiteral("unset")), standard[i]);
+    }
+}
+
+TEST_F(Options, LeavingThePageSavesOnlyWhenASettingChanged)
+{
+    // A stored password matters here: it is encoded anew on every store.
+    StartUnits();
+    SeedSettings([] { SetIni(QStringLiteral("proxy.password"), MyEncode(QStringLiteral("geheim"))); });
+    const auto storedPassword = StoredSetting(DatabaseFile(), QStringLiteral("proxy.password"));
+    const auto storedWidth = StoredSetting(DatabaseFile(), QStringLiteral("app.width"));
+    ASSERT_NE(storedWidth, QStringLiteral("1234"));
+    ShowWindow();
+
+    // A change no one saves: it reaches the file only if the page saves.
+    Window->SlideTo(Window->tiOptions);
+    SetIni(QStringLiteral("app.width"), 1234);
+    LeaveOptions();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("app.width")), storedWidth)
+        << "the unchanged page saved the database";
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.password")), storedPassword);
+
+    Window->SlideTo(Window->tiOptions);
+    Window->edProxyHost->setText(QStringLiteral("10.0.0.9"));
+    Window->swReportPreview->setChecked(false);
+    LeaveOptions();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.host")), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.preview")), QStringLiteral("0"));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("app.width")), QStringLiteral("1234"));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.password")), storedPassword);
+}
+
+TEST_F(Options, ProxyPasswordIsStoredEncodedAndTheConnectionReadsItBack)
+{
+    const QString password = QStringLiteral("Proxy-Geheimnis-4711");
+    OpenOptions();
+    Window->edProxyHost->setText(QStringLiteral("127.0.0.1"));
+    Window->edProxyPort->setText(QStringLiteral("1"));
+    Window->edProxyPassword->setText(password);
+    // Typed and left by closing the program on the page.
+    EndRun();
+
+    QFile database(DatabaseFile());
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    const QByteArray bytes = database.readAll();
+    EXPECT_FALSE(bytes.contains(password.toUtf8())) << "the proxy password is in the database in clear";
+    EXPECT_FALSE(bytes.contains(password.toUtf8().toBase64()));
+    const auto stored = StoredSetting(DatabaseFile(), QStringLiteral("proxy.password"));
+    ASSERT_TRUE(stored && !stored->isEmpty());
+
+    OpenOptions();
+    EXPECT_EQ(MyDecode(*stored), password);
+    EXPECT_EQ(Window->edProxyPassword->text(), password);
+    TRestClient client;
+    client.GetServerMethods1Client()->RestServerPrefix = QStringLiteral("app");
+    const QString result = client.TryConnect();
+    EXPECT_EQ(client.DSRestConnection1->ProxyPassword(), password);
+    EXPECT_FALSE(result.contains(password)) << result.toStdString();
+}
+
+TEST_F(Options, ConnectionTestStoresTheTypedProxyFirstAndTellsTheResult)
+{
+    OpenOptions();
+    PointAtServer(Server->Port());
+
+    // A proxy no one listens on: the test fails, the typed values are kept.
+    Window->edProxyHost->setText(QStringLiteral("127.0.0.1"));
+    Window->edProxyPort->setText(QStringLiteral("1"));
+    Window->edProxyPassword->setText(QStringLiteral("nicht-zeigen"));
+    Window->btnTestConnection->click();
+    EXPECT_EQ(GetIni(QStringLiteral("proxy.host"), QString()), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.port")), QStringLiteral("1"));
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown().first().Kind, TDialogKind::Error);
+    EXPECT_TRUE(Dialogs->Texts().first().contains(QStringLiteral("ProxyHost: 127.0.0.1")));
+    EXPECT_FALSE(Dialogs->Texts().first().contains(QStringLiteral("nicht-zeigen")));
+
+    // No proxy: straight to the reference server.
+    Window->edProxyHost->clear();
+    Window->edProxyPassword->clear();
+    Window->btnTestConnection->click();
+    ASSERT_EQ(Dialogs->Shown().size(), 2);
+    EXPECT_EQ(Dialogs->Shown().last().Kind, TDialogKind::Information);
+    EXPECT_EQ(Dialogs->Texts().last(), QStringLiteral("Verbindung erfolgreich."));
+}
+
+TEST_F(Options, ClosingTheDesignerMakesTheSavedTemplateTheOneTheNextStartLoads)
+{
+    OpenOptions();
+    const double standardLeft = Memo1Left();
+    ASSERT_GT(standardLeft, 0);
+
+    // Closed without a change, the template is still written and named.
+    RunDesigner([this] { Window->btnEditTemplate->click(); });
+    EXPECT_TRUE(QFile::exists(TemplateFile()));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.template.user")), KTemplateFile);
+
+    // Through the menu entry, with an object moved.
+    LeaveOptions();
+    RunDesigner([this] { Window->ListBoxItem2->click(); },
+                [](ReportDesigner& ADesigner) {
+                    ADesigner.selectObject(QStringLiteral("Memo1"));
+                    ADesigner.moveSelected(1, 0);
+                });
+    EndRun();
+
+    StartUnits();
+    ShowWindow();
+    EXPECT_NEAR(Memo1Left(), standardLeft + 1, 0.01);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(Options, RestoredStandardTemplateStaysAfterRestartThoughTheOperatorsFileExists)
+{
+    OpenOptions();
+    const double standardLeft = Memo1Left();
+    RunDesigner([this] { Window->btnEditTemplate->click(); },
+                [](ReportDesigner& ADesigner) {
+                    ADesigner.selectObject(QStringLiteral("Memo1"));
+                    ADesigner.moveSelected(2, 0);
+                });
+    ASSERT_NEAR(Memo1Left(), standardLeft + 2, 0.01);
+
+    Window->btnTemplateStandard->click();
+    EXPECT_NEAR(Memo1Left(), standardLeft, 0.01);
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.template.user")), QString());
+    EndRun();
+
+    ASSERT_TRUE(QFile::exists(TemplateFile()));
+    StartUnits();
+    ShowWindow();
+    EXPECT_NEAR(Memo1Left(), standardLeft, 0.01);
+}
+
+TEST_F(Options, TemplateThatCannotBeSavedIsReportedAndLeavesTheSettingAlone)
+{
+    // A folder where the file should go: no save can replace it.
+    ASSERT_TRUE(QDir(FProgramDir.path()).mkdir(KTemplateFile));
+    OpenOptions();
+
+    RunDesigner([this] { Window->btnEditTemplate->click(); });
+
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown().first().Kind, TDialogKind::Error);
+    EXPECT_TRUE(
+        Dialogs->Texts().first().startsWith(QStringLiteral("Druckvorlage kann nicht gespeichert werden: ")))
+        << Dialogs->Texts().first().toStdString();
+    EXPECT_EQ(GetIni(QStringLiteral("report.template.user"), QStringLiteral("unset")), QString());
+}
+
+} // namespace
