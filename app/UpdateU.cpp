@@ -338,12 +338,12 @@ void TfraUpdate::SlideIn()
     FSlide->start();
 
     // Once the slide has ended the frame fills its owner again, so that it follows resizing.
-    QPointer<TfraUpdate> self(this);
-    TaskExecSync([] { QThread::msleep(SlideMs); },
-                 [self] {
-                     if (self && self->isVisible() && self->FSlide->endValue().toPoint().y() == 0)
-                         self->setGeometry(self->parentWidget()->rect());
-                 });
+    // A timer rather than a pool task: a worker waiting for this thread would hold one of the
+    // few pool threads that painting may need meanwhile.
+    QTimer::singleShot(SlideMs, this, [this] {
+        if (isVisible() && FSlide->endValue().toPoint().y() == 0)
+            setGeometry(parentWidget()->rect());
+    });
 }
 
 void TfraUpdate::SlideOut()

@@ -128,7 +128,6 @@ TEST_F(UpdateFrameRun, OffersFromTheSessionReplyAreReadByTheirKeys)
     TfraUpdate* frame = TfraUpdate::Check(Owner.get());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->DownloadUrl, group);
-    delete frame;
 
     SetOffers({QStringLiteral("update.download.4f1c2d3e-aaaa-bbbb-cccc-0123456789ab=") + own,
                QStringLiteral("update.download.Linux.b=") + group});
