@@ -1,0 +1,420 @@
+// The counter's daily work against the reference server: the catalogue on the
+// ticket buttons, the purchase with its preview or immediate print on a real
+// CUPS queue, and the check and cancel page.
+
+#include "HttpClient.h"
+#include "LoginTestSupport.h"
+#include "OrvelControls.h"
+#include "Report.h"
+#include "ReportPreview.h"
+#include "TAniIndicator.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolButton>
+#include <iostream>
+
+using namespace zelvo;
+using namespace zelvo::test;
+
+namespace {
+
+const QString KIdPurchase = QStringLiteral("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
+
+// A private CUPS daemon whose default printer writes PDF files into a folder.
+class TCupsPdf
+{
+public:
+    TCupsPdf()
+    {
+        FProcess.setProgram(qEnvironmentVariable("ZELVO_SOURCE_DIR") +
+                            QStringLiteral("/scripts/test-services/run-cups-pdf.sh"));
+        FProcess.setArguments({QStringLiteral("0"), QStringLiteral("600")});
+        FProcess.start();
+        QElapsedTimer timer;
+        timer.start();
+        while (FOutput.isEmpty() && timer.elapsed() < 60000) {
+            if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(200)) {
+                if (FProcess.state() == QProcess::NotRunning)
+                    break;
+                continue;
+            }
+            const QStringList words = QString::fromUtf8(FProcess.readLine()).trimmed().split(u' ');
+            if (words.size() == 3 && words[0] == QLatin1String("READY")) {
+                qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(words[1]).toUtf8());
+                FOutput = words[2];
+            }
+        }
+        if (FOutput.isEmpty())
+            throw std::runtime_error("CUPS does not start: " + FProcess.readAllStandardError().toStdString());
+    }
+    ~TCupsPdf()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000))
+            FProcess.kill();
+    }
+
+    QStringList Pdfs() const
+    {
+        return QDir(FOutput).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    }
+    // The text of the only printed PDF once it is complete; empty if none came.
+    QString WaitForOnePdf() const
+    {
+        QString text;
+        WaitFor(
+            [&] {
+                const QStringList pdfs = Pdfs();
+                if (pdfs.size() != 1)
+                    return false;
+                QProcess pdftotext;
+                pdftotext.start(QStringLiteral("pdftotext"),
+                                {QDir(FOutput).filePath(pdfs[0]), QStringLiteral("-")});
+                pdftotext.waitForFinished(10000);
+                text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+                return pdftotext.exitCode() == 0 && !text.isEmpty();
+            },
+            60000);
+        return text;
+    }
+
+private:
+    QProcess FProcess;
+    QString FOutput;
+};
+
+class Tickets : public ProgramRun
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Qt's raster painter also draws on the global pool; tasks that wait for the
+        // user-interface thread must not take all of its threads on a small machine.
+        QThreadPool::globalInstance()->setMaxThreadCount(
+            qMax(8, QThreadPool::globalInstance()->maxThreadCount()));
+        ProgramRun::SetUpTestSuite();
+    }
+
+    void TearDown() override
+    {
+        if (Server)
+            Configure(QStringLiteral("catalogue-limit=-1"));
+        ProgramRun::TearDown();
+    }
+
+    // A logged-in program run; APreview is the setting "report.preview".
+    void LoggedIn(bool APreview = true)
+    {
+        StartUnits();
+        SeedSettings([&] { SetIni(QStringLiteral("report.preview"), APreview); });
+        ShowWindow();
+        PointAtServer(Server->Port());
+        ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+        LoginWith(KDemoUser, KDemoPassword);
+        ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
+            << Dialogs->Texts().join(u'\n').toStdString();
+    }
+
+    void Configure(const QString& AQuery) const
+    {
+        HttpClient client;
+        client.post(
+            QStringLiteral("http://127.0.0.1:%1/_refserver/config?%2").arg(Server->Port()).arg(AQuery), {},
+            "application/json");
+    }
+
+    // Waits until every server call of the window has ended.
+    bool Idle() const
+    {
+        return WaitFor([this] { return Window->AniInd->isHidden(); }, 20000);
+    }
+
+    void OpenCatalogue()
+    {
+        Window->Layout1->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
+            << Dialogs->Texts().join(u'\n').toStdString();
+    }
+
+    // Buys ACount tickets of the kind on button AButton and returns the codes
+    // the report prepared, in order.
+    QStringList Buy(QPushButton* AButton, int ACount)
+    {
+        Window->tbCreateTicketCount->setValue(ACount);
+        AButton->click();
+        EXPECT_TRUE(Idle());
+        return PreparedCodes();
+    }
+
+    QStringList PreparedCodes() const
+    {
+        QStringList codes;
+        if (const auto prepared = Window->TicketBeleg->preparedReport())
+            for (const PreparedPage& page : prepared->pages)
+                for (const ReportObject& object : page.objects)
+                    if (object.name == QLatin1String("frxDBDataset1_id"))
+                        codes.append(object.text);
+        return codes;
+    }
+
+    QStringList Lines(int AButton) const
+    {
+        return Window->lbTicket[AButton]->text().split(QStringLiteral("\r\n"));
+    }
+
+    QStringList VisibleButtons() const
+    {
+        QStringList names;
+        for (TLabel* label : Window->lbTicket)
+            if (!label->parentWidget()->isHidden())
+                names.append(label->parentWidget()->objectName());
+        return names;
+    }
+
+    // The parameter texts of the purchases the server received.
+    QStringList PurchaseParams() const
+    {
+        QStringList params;
+        for (const QJsonValue& request : Server->Inspect(QStringLiteral("requests"))) {
+            const QJsonArray p = request.toObject().value(QLatin1String("params")).toArray();
+            if (p.size() >= 3 && p[1].toString() == KIdPurchase)
+                params.append(p[2].toString());
+        }
+        return params;
+    }
+
+    // Opens the check or cancel page, types ACode and waits for the result box.
+    QString CheckOrCancel(QToolButton* ATile, const QString& ACode)
+    {
+        ATile->click();
+        EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCheckCancel);
+        EXPECT_FALSE(Window->btnCheckCancel->isEnabled());
+        EXPECT_TRUE(Window->rectCheckCancel->isHidden());
+        QTest::keyClicks(Window->edTicketCode, ACode);
+        EXPECT_TRUE(Window->btnCheckCancel->isEnabled());
+        Window->btnCheckCancel->click();
+        EXPECT_TRUE(Idle());
+        return Window->rectCheckCancel->isHidden() ? QStringLiteral("<no result>")
+                                                   : Window->labCheckCancel->text();
+    }
+};
+
+class PrintedTickets : public Tickets
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        try {
+            Cups = std::make_unique<TCupsPdf>();
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << std::endl;
+        }
+        Tickets::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        Tickets::TearDownTestSuite();
+        Cups.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Cups) << "CUPS is not running";
+        Tickets::SetUp();
+    }
+
+    static std::unique_ptr<TCupsPdf> Cups;
+};
+
+std::unique_ptr<TCupsPdf> PrintedTickets::Cups;
+
+class NoPrinter : public Tickets
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Nothing listens there: the program sees no printer at all.
+        qputenv("CUPS_SERVER", "127.0.0.1:9");
+        Tickets::SetUpTestSuite();
+    }
+};
+
+} // namespace
+
+TEST_F(Tickets, CatalogueFillsTheButtonsInTheServersOrderAndFollowsTheCount)
+{
+    LoggedIn();
+    Configure(QStringLiteral("catalogue-limit=3"));
+    OpenCatalogue();
+    EXPECT_EQ(VisibleButtons(), QStringList({"SpeedButton2", "SpeedButton3", "SpeedButton4"}));
+    EXPECT_EQ(Lines(0), QStringList({"30 Minuten", "1,50 €", "Kurz online"}));
+    EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "2,50 €", "Standard"}));
+    EXPECT_EQ(Lines(2), QStringList({"120 Minuten", "3,59 €"})) << "a null remark is no remark";
+    EXPECT_TRUE(Window->Rectangle3->isHidden());
+    EXPECT_EQ(GetTag(Window->lbTicket[1]), 1);
+    EXPECT_TRUE(GetTagString(Window->lbTicket[1]).startsWith(QStringLiteral("1|2|2,50|60|")))
+        << GetTagString(Window->lbTicket[1]).toStdString();
+
+    // A later, full catalogue: the five hidden buttons stay hidden.
+    Configure(QStringLiteral("catalogue-limit=-1"));
+    Window->btnBack->click();
+    OpenCatalogue();
+    EXPECT_EQ(VisibleButtons().size(), 3);
+
+    Window->tbCreateTicketCount->setValue(3);
+    EXPECT_EQ(Lines(1), QStringList({"3 x 60 Minuten", "2,50 € / 7,50 €", "Standard"}));
+    EXPECT_FALSE(Window->Rectangle3->isHidden());
+    EXPECT_EQ(Window->Label16->text(), QStringLiteral("3 mal"));
+    EXPECT_EQ(GetTag(Window->lbTicket[1]), 3);
+    Window->tbCreateTicketCount->setValue(10);
+    EXPECT_EQ(Lines(2), QStringList({"10 x 120 Minuten", "3,59 € / 35,90 €"}));
+
+    Window->tbCreateTicketCount->setValue(1);
+    EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "2,50 €", "Standard"}));
+    EXPECT_TRUE(Window->Rectangle3->isHidden());
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(Tickets, AnEmptyCatalogueIsReportedAndTheHomePageStays)
+{
+    LoggedIn();
+    Configure(QStringLiteral("catalogue-limit=0"));
+    Window->Layout1->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Dialogs->Texts(), QStringList{QStringLiteral("Keine Ticket-Auswahl vorhanden.")});
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+}
+
+TEST_F(Tickets, APurchaseSendsKindCountAndLoginAndPreviewsTheCreatedTickets)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 3);
+
+    EXPECT_EQ(PurchaseParams(),
+              QStringList{QStringLiteral("2|3|") + GetVar(QStringLiteral("SubUserLogindataId"))});
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 3);
+    EXPECT_EQ(Window->frxPreview->preparedReport(), Window->TicketBeleg->preparedReport());
+    // Each block carries the kind's lower-case duration, one device and the single price.
+    QStringList texts;
+    for (const ReportObject& object : Window->TicketBeleg->preparedReport()->pages.at(0).objects)
+        texts.append(object.text);
+    EXPECT_EQ(texts.count(QStringLiteral("60 minuten")), 3);
+    EXPECT_EQ(texts.count(QStringLiteral("1 Gerät")), 3);
+    EXPECT_EQ(texts.count(QStringLiteral("2,50 €")), 3);
+
+    // The server knows every previewed code.
+    for (const QString& code : codes)
+        EXPECT_TRUE(CheckOrCancel(Window->Layout2, code).startsWith(QStringLiteral("Erstellt: ")))
+            << code.toStdString();
+}
+
+TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton2, 1);
+    ASSERT_EQ(codes.size(), 1);
+    Window->btnBack->click();
+    Window->btnBack->click();
+
+    const QString fresh = CheckOrCancel(Window->Layout2, codes[0]);
+    EXPECT_TRUE(fresh.startsWith(QStringLiteral("Erstellt: 20"))) << fresh.toStdString();
+    EXPECT_EQ(fresh.split(QStringLiteral("\r\n")).size(), 1) << fresh.toStdString();
+    Window->btnBack->click();
+
+    const QString cancelled = CheckOrCancel(Window->Layout3, codes[0]);
+    EXPECT_TRUE(cancelled.startsWith(QStringLiteral("Storniert: 20"))) << cancelled.toStdString();
+    EXPECT_EQ(Window->labCheckCancelButton->text(), QStringLiteral("Ticket stornieren"));
+    Window->btnBack->click();
+
+    const QStringList lines = CheckOrCancel(Window->Layout2, codes[0]).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Erstellt: 20")));
+    EXPECT_EQ(lines[1], QStringLiteral("Storniert"));
+    EXPECT_EQ(Window->labCheckCancelButton->text(), QStringLiteral("Ticket prüfen"));
+
+    // Typing again hides the result; the code goes out trimmed and cut to six characters.
+    Window->edTicketCode->setText(QStringLiteral(" zq9876543 "));
+    EXPECT_TRUE(Window->rectCheckCancel->isHidden());
+    Server->ClearRequests();
+    Window->btnCheckCancel->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Window->labCheckCancel->text(), QStringLiteral("Ticket nicht gefunden."));
+    EXPECT_EQ(Server->CountRequests(QStringLiteral("zq9876")), 1);
+    EXPECT_EQ(Server->CountRequests(QStringLiteral("zq98765")), 0);
+    Window->btnBack->click();
+
+    EXPECT_EQ(CheckOrCancel(Window->Layout3, QStringLiteral("nope00")),
+              QStringLiteral("Ticket nicht gefunden."));
+
+    // Blanks alone enable the button.
+    Window->edTicketCode->setText(QStringLiteral("  "));
+    EXPECT_TRUE(Window->btnCheckCancel->isEnabled());
+    Window->edTicketCode->clear();
+    EXPECT_FALSE(Window->btnCheckCancel->isEnabled());
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsToTheButtons)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_TRUE(Cups->Pdfs().isEmpty()) << "printed before Drucken";
+
+    Window->Button1->click();
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    const QString text = Cups->WaitForOnePdf();
+    for (const QString& code : codes)
+        EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von 1")));
+    QTest::qWait(2000);
+    EXPECT_EQ(Cups->Pdfs().size(), 1);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton2, 2);
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    const QString text = Cups->WaitForOnePdf();
+    for (const QString& code : codes)
+        EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(NoPrinter, ASaleThatCannotBePrintedIsToldAndKeptInThePreview)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 3);
+
+    ASSERT_EQ(Dialogs->Texts().size(), 1);
+    EXPECT_EQ(Dialogs->Shown().at(0).Kind, TDialogKind::Error);
+    EXPECT_TRUE(
+        Dialogs->Texts().at(0).startsWith(QStringLiteral("Die Tickets konnten nicht gedruckt werden.")))
+        << Dialogs->Texts().at(0).toStdString();
+    EXPECT_TRUE(Dialogs->Texts().at(0).contains(QStringLiteral("kein Standarddrucker")));
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    EXPECT_EQ(codes.size(), 3);
+    EXPECT_EQ(Window->frxPreview->preparedReport(), Window->TicketBeleg->preparedReport());
+
+    // "Drucken" fails the same way and keeps the tickets in view.
+    Window->Button1->click();
+    EXPECT_EQ(Dialogs->Texts().size(), 2);
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+}
