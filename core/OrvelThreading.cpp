@@ -26,6 +26,19 @@ namespace {
 std::atomic<QThread*> GMainThread{nullptr};
 std::atomic<quint64> GNextTaskId{1};
 
+// Tasks get a pool of their own: they mostly wait (for a server or for a hand-over
+// to the user-interface thread), and Qt's painting borrows threads of the global
+// pool, which the user-interface thread may wait for while a task waits for it.
+QThreadPool& TaskPool()
+{
+    struct TTaskPool : QThreadPool
+    {
+        TTaskPool() { setMaxThreadCount(16); }
+    };
+    static TTaskPool pool;
+    return pool;
+}
+
 // What one call hands to its worker.
 struct TTaskContext
 {
@@ -138,7 +151,7 @@ void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator)
     context->Proc = std::move(AProc);
     context->SyncProc = std::move(ASyncProc);
     BeginProgress(AProgressIndicator);
-    QThreadPool::globalInstance()->start([context] {
+    TaskPool().start([context] {
         RegisterTask(*context);
         try {
             if (context->Proc)
@@ -160,28 +173,27 @@ QString FutureExec(TFuncStr AFunc, TProc ASyncProc, QWidget* AProgressIndicator,
     auto state = std::make_shared<TFutureState>();
     LogI(QStringLiteral("FutureExec"));
     BeginProgress(AProgressIndicator);
-    QThreadPool::globalInstance()->start(
-        [context, state, func = std::move(AFunc), command = AMessageCommand] {
-            RegisterTask(*context);
-            try {
-                if (func)
-                    state->Value = func();
-                if (context->SyncProc && !IsTerminating())
-                    Synchronize(context->SyncProc);
-                if (!command.isEmpty() && !IsTerminating()) {
-                    const QString message = command + QLatin1Char('|') + state->Value;
-                    Synchronize([&message] { SendMessage(message); });
-                }
-            } catch (...) {
-                state->Error = std::current_exception();
-                // Nobody waits for the message form: its failure would otherwise go unseen.
-                if (!command.isEmpty())
-                    LogE(QStringLiteral("FutureExec:") + command + QLatin1Char(':') +
-                         ExceptionMessage(state->Error));
+    TaskPool().start([context, state, func = std::move(AFunc), command = AMessageCommand] {
+        RegisterTask(*context);
+        try {
+            if (func)
+                state->Value = func();
+            if (context->SyncProc && !IsTerminating())
+                Synchronize(context->SyncProc);
+            if (!command.isEmpty() && !IsTerminating()) {
+                const QString message = command + QLatin1Char('|') + state->Value;
+                Synchronize([&message] { SendMessage(message); });
             }
-            state->Done.store(true, std::memory_order_release);
-            FinishTask(*context);
-        });
+        } catch (...) {
+            state->Error = std::current_exception();
+            // Nobody waits for the message form: its failure would otherwise go unseen.
+            if (!command.isEmpty())
+                LogE(QStringLiteral("FutureExec:") + command + QLatin1Char(':') +
+                     ExceptionMessage(state->Error));
+        }
+        state->Done.store(true, std::memory_order_release);
+        FinishTask(*context);
+    });
     if (!AMessageCommand.isEmpty())
         return {};
     while (!state->Done.load(std::memory_order_acquire))
