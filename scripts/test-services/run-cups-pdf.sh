@@ -2,9 +2,10 @@
 # Runs a private CUPS daemon on a loopback port whose default printer is a cups-pdf queue, so
 # tests print for real and read the result as a PDF file.
 # Usage (as root): run-cups-pdf.sh [PORT] [LIFETIME_SECONDS]
-# PORT 0 or none picks a free port. Prints "READY <port> <output folder>" once the queue takes
-# jobs; clients reach the daemon with CUPS_SERVER=127.0.0.1:<port>. Each printed job lands in the
-# output folder as one PDF file. The daemon stops, and its folder and queue configuration go, when
+# PORT 0 or none picks a free port. Prints "READY <port> <output folder> <spool folder>" once the
+# queue takes jobs; clients reach the daemon with CUPS_SERVER=127.0.0.1:<port>. Each printed job
+# lands in the output folder as one PDF file (redrawn by Ghostscript, so its text may not be
+# extractable); the document as the client sent it stays in the spool folder as d<job>-001. The daemon stops, and its folder and queue configuration go, when
 # this script gets SIGTERM/SIGINT, when the process that started it ends, or after
 # LIFETIME_SECONDS (default 600), whichever comes first.
 set -euo pipefail
@@ -52,6 +53,7 @@ chmod 1777 "$dir/spool/tmp" "$dir/out" "$dir/pdf-spool"
 cat > "$dir/conf/cupsd.conf" <<EOF
 Listen 127.0.0.1:$port
 LogLevel warn
+PreserveJobFiles Yes
 Browsing No
 WebInterface No
 DefaultAuthType None
@@ -105,7 +107,7 @@ for _ in $(seq 1 200); do
 done
 lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>/dev/null
 lpadmin -d "$queue"
-echo "READY $port $dir/out"
+echo "READY $port $dir/out $dir/spool"
 
 deadline=$((SECONDS + lifetime))
 while [ $SECONDS -lt $deadline ] && kill -0 "$parent" 2>/dev/null && kill -0 "$cupsd_pid" 2>/dev/null; do

@@ -46,9 +46,10 @@ public:
                 continue;
             }
             const QStringList words = QString::fromUtf8(FProcess.readLine()).trimmed().split(u' ');
-            if (words.size() == 3 && words[0] == QLatin1String("READY")) {
+            if (words.size() == 4 && words[0] == QLatin1String("READY")) {
                 qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(words[1]).toUtf8());
                 FOutput = words[2];
+                FSpool = words[3];
             }
         }
         if (FOutput.isEmpty())
@@ -65,18 +66,20 @@ public:
     {
         return QDir(FOutput).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
     }
-    // The text of the only printed PDF once it is complete; empty if none came.
+    // Once the only job has come out as a PDF file: the text of the document the
+    // program sent (the redrawn output loses its text); empty if no job came.
     QString WaitForOnePdf() const
     {
         QString text;
         WaitFor(
             [&] {
-                const QStringList pdfs = Pdfs();
-                if (pdfs.size() != 1)
+                const QStringList documents =
+                    QDir(FSpool).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+                if (Pdfs().size() != 1 || documents.size() != 1)
                     return false;
                 QProcess pdftotext;
                 pdftotext.start(QStringLiteral("pdftotext"),
-                                {QDir(FOutput).filePath(pdfs[0]), QStringLiteral("-")});
+                                {QDir(FSpool).filePath(documents[0]), QStringLiteral("-")});
                 pdftotext.waitForFinished(10000);
                 text = QString::fromUtf8(pdftotext.readAllStandardOutput());
                 return pdftotext.exitCode() == 0 && !text.isEmpty();
@@ -88,6 +91,7 @@ public:
 private:
     QProcess FProcess;
     QString FOutput;
+    QString FSpool;
 };
 
 class Tickets : public ProgramRun
