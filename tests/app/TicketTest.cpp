@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QSlider>
 #include <QTest>
-#include <QThreadPool>
 #include <QToolButton>
 #include <iostream>
 
@@ -97,15 +96,6 @@ private:
 class Tickets : public ProgramRun
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Qt's raster painter also draws on the global pool; tasks that wait for the
-        // user-interface thread must not take all of its threads on a small machine.
-        QThreadPool::globalInstance()->setMaxThreadCount(
-            qMax(8, QThreadPool::globalInstance()->maxThreadCount()));
-        ProgramRun::SetUpTestSuite();
-    }
-
     void TearDown() override
     {
         if (Server)
