@@ -96,9 +96,12 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent)
 
 void TfrmMain::FormClose()
 {
-    if (tcMain->activeTab() == tiOptions)
-        SetOptions(QString(), false);
-    SaveAppParams(this);
+    // Without the data module (the window on its own) no settings were loaded to store into.
+    if (Dm) {
+        if (tcMain->activeTab() == tiOptions)
+            SetOptions(QString(), false);
+        SaveAppParams(this);
+    }
     TicketList.reset();
     TicketReceipt.reset();
 }
