@@ -2,7 +2,6 @@
 
 #include "Exceptions.h"
 #include "OrvelFMXUtils.h"
-#include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "TSwitch.h"
 
@@ -15,7 +14,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zelvo {
@@ -275,12 +274,12 @@ void TfraLogin::ShowVisibleLogin()
 
     // Once the slide has ended the frame fills its owner again, so that it
     // follows later resizing.
-    QPointer<TfraLogin> self(this);
-    TaskExecSync([] { QThread::msleep(SlideMs); },
-                 [self] {
-                     if (self && self->isVisible())
-                         self->setGeometry(self->FControl->rect());
-                 });
+    // A timer rather than a sleeping worker: the shared pool's threads are
+    // needed by the login's own tasks and by painting.
+    QTimer::singleShot(SlideMs, this, [this] {
+        if (isVisible())
+            setGeometry(FControl->rect());
+    });
 }
 
 void TfraLogin::SlideTo(int ATop)
@@ -357,13 +356,10 @@ void TfraLogin::LoginFailed(const QString& AText)
     btnLogin->setFocus();
     QPointer<TfraLogin> self(this);
     Error(AText, [self] {
-        TaskExecSync([] { QThread::msleep(111); },
-                     [self] {
-                         if (!self)
-                             return;
-                         self->edPassword->selectAll();
-                         self->edPassword->setFocus();
-                     });
+        QTimer::singleShot(111, self, [self] {
+            self->edPassword->selectAll();
+            self->edPassword->setFocus();
+        });
     });
 }
 

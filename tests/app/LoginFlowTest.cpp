@@ -1,0 +1,218 @@
+// The login from the first activation to the logged-in home page, against the
+// reference server: the visible login, its failures, the silent login after
+// an update and what a remembered login leaves in the database.
+
+#include "LoginTestSupport.h"
+#include "OrvelFMXUtils.h"
+#include "TClickLabel.h"
+#include "TSwitch.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace zelvo;
+using namespace zelvo::test;
+
+namespace {
+
+class LoginFlow : public ProgramRun
+{
+protected:
+    // A first start with the visible login, pointed at the reference server.
+    void StartVisibleLogin()
+    {
+        StartUnits();
+        ShowWindow();
+        PointAtServer(Server->Port());
+        ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    }
+
+    int GetPlatformNameRequests() const
+    {
+        return Server->CountRequests(QStringLiteral("DSAdmin/GetPlatformName"));
+    }
+};
+
+} // namespace
+
+TEST_F(LoginFlow, GoodLoginNamesTheHotspotUnlocksTheMenuAndSlidesTheFrameAway)
+{
+    StartVisibleLogin();
+    EXPECT_FALSE(Window->btnMenu->isEnabled());
+    ASSERT_TRUE(Lock()->isVisible());
+
+    LoginWith(KDemoUser, KDemoPassword);
+
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+    EXPECT_TRUE(Window->btnMenu->isEnabled());
+    EXPECT_FALSE(GetVar(QStringLiteral("HotspotId")).isEmpty());
+    EXPECT_FALSE(GetVar(QStringLiteral("SubUserLogindataId")).isEmpty());
+    EXPECT_EQ(GetVar(QStringLiteral("app.password")), MD5(KDemoPassword));
+    EXPECT_EQ(Window->labInfo->text(), QStringLiteral("REST-Host: 127.0.0.1"));
+    EXPECT_TRUE(Window->labInfo->isHidden()) << "shown only in the developer mode";
+    EXPECT_FALSE(Lock()->isVisible());
+    EXPECT_TRUE(WaitFor([this] { return !Frame()->isVisible(); })) << "the frame stays in view";
+
+    // Enter no longer logs in.
+    const int logins = Server->Inspect(QStringLiteral("logins")).size();
+    QTest::keyClick(Frame()->edUser, Qt::Key_Return);
+    EXPECT_EQ(Server->Inspect(QStringLiteral("logins")).size(), logins);
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+}
+
+TEST_F(LoginFlow, WrongPasswordShowsTheServersTextAndTheNextAttemptNeedsNoNewConnection)
+{
+    StartVisibleLogin();
+
+    LoginWith(KDemoUser, QStringLiteral("wrong"));
+
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Error);
+    EXPECT_EQ(Dialogs->Shown()[0].Text, QStringLiteral("Fehler: Benutzer oder Passwort falsch."));
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
+    EXPECT_FALSE(Window->btnMenu->isEnabled());
+    EXPECT_TRUE(GetVar(QStringLiteral("app.user")).isEmpty());
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_TRUE(Lock()->isVisible());
+    // The password is offered for correction.
+    EXPECT_TRUE(WaitFor([this] { return Frame()->edPassword->selectedText() == QStringLiteral("wrong"); }));
+
+    const int connects = GetPlatformNameRequests();
+    const TRestClient* connection = AppRestClient;
+    const int sessions = Server->Inspect(QStringLiteral("sessions")).size();
+
+    LoginWith(KDemoUser, KDemoPassword);
+
+    EXPECT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+    EXPECT_TRUE(Window->btnMenu->isEnabled());
+    EXPECT_EQ(AppRestClient, connection);
+    EXPECT_EQ(GetPlatformNameRequests(), connects);
+    // The failed attempt's session was given up; the new one carries the new entries.
+    const QJsonArray after = Server->Inspect(QStringLiteral("sessions"));
+    ASSERT_EQ(after.size(), sessions + 1);
+    EXPECT_EQ(after.last().toObject().value(QLatin1String("kind")).toString(), QStringLiteral("app"));
+    EXPECT_TRUE(after.last().toObject().value(QLatin1String("user")).toString().startsWith(KDemoUser));
+}
+
+TEST_F(LoginFlow, UnreachableServerShowsTheDiagnosticTextAndEndsTheProgram)
+{
+    StartVisibleLogin();
+    // Nothing listens on port 1 of the loopback address.
+    SetIni(QStringLiteral("app.rest.port"), 1);
+
+    LoginWith(KDemoUser, KDemoPassword);
+
+    ASSERT_EQ(Dialogs->Shown().size(), 1) << "one dialog, nothing after it";
+    const QString text = Dialogs->Shown()[0].Text;
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Error);
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Protocol: http\r\nHost: 127.0.0.1\r\nPort: 1\r\n\r\nProxyHost: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\nFehler: "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nDas Programm wird beendet."))) << text.toStdString();
+    EXPECT_TRUE(IsTerminating());
+    EXPECT_FALSE(Window->btnMenu->isEnabled());
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
+}
+
+TEST_F(LoginFlow, AutomaticLoginKeyIsUsedOnlyWhenFreshAndComplete)
+{
+    struct Case
+    {
+        const char* Name;
+        int AgeSec;
+        QString User;
+        bool Silent;
+        QString Dialog;
+    };
+    const Case cases[] = {
+        {"fresh", 0, KDemoUser, true, {}},
+        {"11 s old", 11, KDemoUser, false, {}},
+        {"fresh without user",
+         0,
+         {},
+         false,
+         QStringLiteral("Bei der automatischen Anmeldung ist ein Fehler aufgetreten.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartUnits();
+        SeedSettings([&] {
+            PointAtServer(Server->Port());
+            const QString stamp = MyDateTimeToStr(QDateTime::currentDateTime().addSecs(-c.AgeSec));
+            SetIni(QStringLiteral("app.update.download.key"),
+                   MyEncode(stamp + u'|' + c.User + u'|' + MD5(KDemoPassword)));
+        });
+        Dialogs.reset();
+        Dialogs = std::make_unique<TDialogRecorder>();
+
+        ShowWindow();
+
+        EXPECT_EQ(Frame()->IsSilent, c.Silent);
+        if (c.Silent) {
+            EXPECT_FALSE(Frame()->isVisible());
+            EXPECT_FALSE(Lock()->isVisible());
+            EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+            EXPECT_TRUE(Window->btnMenu->isEnabled());
+        } else {
+            EXPECT_TRUE(Frame()->isVisible());
+            EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
+            EXPECT_TRUE(AppRestClient == nullptr) << "no connection before the operator logs in";
+        }
+        EXPECT_EQ(Dialogs->Texts(), c.Dialog.isEmpty() ? QStringList() : QStringList{c.Dialog});
+        EndRun();
+    }
+}
+
+TEST_F(LoginFlow, RememberedLoginKeepsSecretsEncodedAndOffersThePasswordNextTime)
+{
+    const QString proxySecret = QStringLiteral("Proxy-Geheimnis-42");
+    StartVisibleLogin();
+    SetIni(QStringLiteral("proxy.username"), QStringLiteral("counter"));
+    SetIni(QStringLiteral("proxy.password"), MyEncode(proxySecret));
+    Frame()->Switch2->setChecked(true);
+
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(Window->btnMenu->isEnabled()) << Dialogs->Texts().join(u'\n').toStdString();
+    EndRun();
+
+    QFile file(DatabaseFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains(KDemoPassword.toUtf8()));
+    EXPECT_FALSE(bytes.contains(proxySecret.toUtf8()));
+
+    // The next start offers both remembered entries.
+    StartUnits();
+    ShowWindow();
+    EXPECT_EQ(Frame()->edUser->text(), KDemoUser);
+    EXPECT_EQ(Frame()->edPassword->text(), KDemoPassword);
+    EXPECT_TRUE(Frame()->Switch2->isChecked());
+}
+
+TEST_F(LoginFlow, HiddenSwitchesStillDecideWhatIsRemembered)
+{
+    StartUnits();
+    SeedSettings([] {
+        PointAtServer(Server->Port());
+        SetIni(QStringLiteral("app.login.saveuser.visible"), false);
+        SetIni(QStringLiteral("app.login.savepassword.visible"), false);
+        SetIni(QStringLiteral("app.login.saveuser.checked"), false);
+        SetIni(QStringLiteral("app.login.user"), QStringLiteral("earlier@zelvo.example"));
+    });
+    ShowWindow();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->y() == 0; }));
+    for (QWidget* w :
+         QList<QWidget*>{Frame()->Switch1, Frame()->Switch2, Frame()->lbSaveUser, Frame()->lbSavePassword})
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_TRUE(Frame()->edUser->text().isEmpty()) << "nothing pre-filled through a hidden switch";
+
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(Window->btnMenu->isEnabled());
+    EXPECT_TRUE(GetIni(QStringLiteral("app.login.user"), QStringLiteral("?")).isEmpty());
+    EXPECT_EQ(GetIni(QStringLiteral("app.login.saveuser.checked"), QString()), QStringLiteral("0"));
+}

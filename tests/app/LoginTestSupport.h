@@ -1,0 +1,134 @@
+#pragma once
+
+// A run of the program inside the test: program and documents folders in a
+// temporary folder, the units started, the data module and the main window,
+// and the reference server as a separate process on an ephemeral port.
+
+#include "ClientModuleUnit1.h"
+#include "DataModuleU.h"
+#include "DialogRecorder.h"
+#include "LoginU.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+#include "UnitInit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zelvo::test {
+
+inline const QString KDemoUser = QStringLiteral("demo@zelvo.example");
+inline const QString KDemoPassword = QStringLiteral("zelvo-demo");
+inline const QString KDemoHotspot = QStringLiteral("Zelvo Demo-Hotspot");
+
+// Runs the event loop until ACondition holds or AMs have passed.
+inline bool WaitFor(const std::function<bool()>& ACondition, int AMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > AMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// zelvo-refserver with demo data, started once per test suite.
+class TRefServerProcess
+{
+public:
+    TRefServerProcess()
+    {
+        const QString program =
+            qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/refserver/zelvo-refserver");
+        FProcess.setProgram(program);
+        FProcess.setArguments({QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                               QStringLiteral("--db"), FDir.filePath(QStringLiteral("ref.db"))});
+        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess.start();
+        if (!FProcess.waitForStarted(10000))
+            throw std::runtime_error("zelvo-refserver does not start: " + program.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        while (FPort == 0 && timer.elapsed() < 10000) {
+            if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(200))
+                continue;
+            const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("REFSERVER_PORT=")))
+                FPort = line.mid(15).toInt();
+        }
+        if (FPort == 0)
+            throw std::runtime_error("zelvo-refserver reports no port");
+    }
+    ~TRefServerProcess()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000))
+            FProcess.kill();
+        FProcess.waitForFinished(2000);
+    }
+
+    int Port() const { return FPort; }
+
+    // A list of the server's inspection endpoint ("requests", "sessions", ...).
+    QJsonArray Inspect(const QString& AWhat) const;
+    // The targets of the requests received since the last clear that contain AText.
+    int CountRequests(const QString& AText) const;
+    void ClearRequests() const;
+
+private:
+    QTemporaryDir FDir;
+    QProcess FProcess;
+    int FPort = 0;
+};
+
+// Points both server connections at the reference server.
+void PointAtServer(int APort);
+
+// One program run per test: AParams are its command-line parameters.
+class ProgramRun : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the units (and the data module) in the test's program folder.
+    void StartUnits(const QStringList& AParams = {});
+    // Writes settings into the database before the window starts it, as a
+    // previous run would have left them.
+    void SeedSettings(const std::function<void()>& ASet);
+    // Creates and shows the window and waits for its first activation.
+    void ShowWindow();
+    // Closes the window and ends the run as the program does: connections
+    // freed, units finalised (the data module saves settings and log).
+    void EndRun();
+
+    TfraLogin* Frame() const;
+    QWidget* Lock() const;
+    // Types into the frame and presses Enter in the password field.
+    void LoginWith(const QString& AUser, const QString& APassword);
+
+    QString DatabaseFile() const { return FProgramDir.filePath(QStringLiteral("database.db")); }
+
+    static std::unique_ptr<TRefServerProcess> Server;
+    QTemporaryDir FProgramDir;
+    QTemporaryDir FDocumentsDir;
+    std::unique_ptr<TfrmMain> Window;
+    std::unique_ptr<TDialogRecorder> Dialogs;
+    bool FUnitsRunning = false;
+};
+
+} // namespace zelvo::test
