@@ -18,6 +18,7 @@
 #include "OrvelControls.h"
 #include "OrvelFMXUtils.h"
 #include "TApplication.h"
+#include "TClientLayout.h"
 #include "TTabControl.h"
 
 #include <QWidget>
