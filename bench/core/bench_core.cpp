@@ -3,6 +3,7 @@
 // search, and FromJson against a bare RapidJSON parse of the same reply.
 
 #include "OrvelClasses.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -96,44 +97,20 @@ BENCHMARK(BM_IndexOfByColumn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrose
 BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromJson)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& ARuns) override
-    {
-        for (const Run& run : ARuns)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                FTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(ARuns);
-    }
-
-    void PrintRatio(const std::string& AName, const std::string& ABaseline) const
-    {
-        const auto measured = FTimes.find(AName);
-        const auto baseline = FTimes.find(ABaseline);
-        if (measured == FTimes.end() || baseline == FTimes.end() || baseline->second <= 0)
-            return;
-        std::printf("ratio %-28s / %-28s = %8.2f\n", AName.c_str(), ABaseline.c_str(),
-                    measured->second / baseline->second);
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* rows : {"10000", "100000"}) {
-        reporter.PrintRatio(std::string("BM_GetCell/") + rows, std::string("BM_RowText/") + rows);
-        reporter.PrintRatio(std::string("BM_IndexOfByColumn/") + rows, std::string("BM_IndexOfRow/") + rows);
+        reporter.PrintRatio(std::string("GetCell vs plain row read, ") + rows + " rows",
+                            std::string("BM_GetCell/") + rows, std::string("BM_RowText/") + rows);
+        reporter.PrintRatio(std::string("IndexOfByColumn vs QStringList::indexOf, ") + rows + " rows",
+                            std::string("BM_IndexOfByColumn/") + rows, std::string("BM_IndexOfRow/") + rows);
     }
-    reporter.PrintRatio("BM_FromJson", "BM_RapidJsonParse");
+    reporter.PrintRatio("FromJson vs plain RapidJSON parse", "BM_FromJson", "BM_RapidJsonParse");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The report engine against drawing by hand: preparing and rendering 10 and 100 tickets of the
 // standard template to PDF, next to plain QPainter calls that put the same texts, frames, line
 // and logo on a QPdfWriter. The summary prints each as a ratio to its baseline.
+#include "RatioReporter.h"
 #include "Report.h"
 #include "ReportTemplate.h"
 #include "UserDataSet.h"
@@ -151,32 +152,6 @@ void BM_PlainPainterPdf(benchmark::State& AState)
 BENCHMARK(BM_ReportToPdf)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainPainterPdf)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean real time of every run for the ratio summary.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& AReports) override
-    {
-        for (const Run& run : AReports)
-            if (run.iterations > 0 && !run.error_occurred)
-                FMeans[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(AReports);
-    }
-
-    void printRatio(const char* AName, const std::string& AMeasured, const std::string& ABaseline) const
-    {
-        const auto measured = FMeans.find(AMeasured);
-        const auto baseline = FMeans.find(ABaseline);
-        if (measured == FMeans.end() || baseline == FMeans.end() || baseline->second <= 0)
-            return;
-        std::printf("RATIO %s: %.2f (%s / %s)\n", AName, measured->second / baseline->second,
-                    AMeasured.c_str(), ABaseline.c_str());
-    }
-
-private:
-    std::map<std::string, double> FMeans;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,11 +160,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("report engine vs plain QPainter, 10 tickets to PDF", "BM_ReportToPdf/10/real_time",
+    reporter.PrintRatio("report engine vs plain QPainter, 10 tickets to PDF", "BM_ReportToPdf/10/real_time",
                         "BM_PlainPainterPdf/10/real_time");
-    reporter.printRatio("report engine vs plain QPainter, 100 tickets to PDF", "BM_ReportToPdf/100/real_time",
+    reporter.PrintRatio("report engine vs plain QPainter, 100 tickets to PDF", "BM_ReportToPdf/100/real_time",
                         "BM_PlainPainterPdf/100/real_time");
     benchmark::Shutdown();
     return 0;

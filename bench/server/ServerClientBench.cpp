@@ -10,6 +10,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "RatioReporter.h"
 #include "UnitInit.h"
 
 #include <QApplication>
@@ -88,30 +89,6 @@ void BM_PlainCurlGetBaseline(benchmark::State& AState)
 BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& AReports) override
-    {
-        for (const Run& run : AReports)
-            if (run.iterations > 0 && !run.error_occurred)
-                FMeans[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(AReports);
-    }
-    void PrintRatio(const char* AName, const std::string& AMeasured, const std::string& ABaseline) const
-    {
-        const auto measured = FMeans.find(AMeasured);
-        const auto baseline = FMeans.find(ABaseline);
-        if (measured == FMeans.end() || baseline == FMeans.end() || baseline->second <= 0)
-            return;
-        std::printf("RATIO %s: %.2f (%s / %s)\n", AName, measured->second / baseline->second,
-                    AMeasured.c_str(), ABaseline.c_str());
-    }
-
-private:
-    std::map<std::string, double> FMeans;
-};
-
 // The reference server on an ephemeral loopback port for as long as the benchmark runs.
 class TRefServer
 {
@@ -189,7 +166,7 @@ int main(int argc, char** argv)
     } else {
         GHotspotId = hotspot.captured(1);
         benchmark::Initialize(&argc, argv);
-        TRatioReporter reporter;
+        zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",
                             "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time");

@@ -8,6 +8,7 @@
 #include "OrvelFDUtils.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "RatioReporter.h"
 #include "SqliteDb.h"
 #include "UnitInit.h"
 
@@ -137,32 +138,6 @@ BENCHMARK(BM_BulkInsertBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveData)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpsertBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean real time of every run for the ratio summary.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& AReports) override
-    {
-        for (const Run& run : AReports) {
-            if (run.iterations > 0 && !run.error_occurred)
-                FMeans[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(AReports);
-    }
-    void PrintRatio(const char* AName, const std::string& AMeasured, const std::string& ABaseline) const
-    {
-        const auto measured = FMeans.find(AMeasured);
-        const auto baseline = FMeans.find(ABaseline);
-        if (measured == FMeans.end() || baseline == FMeans.end() || baseline->second <= 0)
-            return;
-        std::printf("RATIO %s: %.2f (%s / %s)\n", AName, measured->second / baseline->second,
-                    AMeasured.c_str(), ABaseline.c_str());
-    }
-
-private:
-    std::map<std::string, double> FMeans;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,7 +151,7 @@ int main(int argc, char** argv)
     InitUnits();
 
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("LogSave of 10000 lines vs prepared bulk insert", "BM_LogSave/real_time",
                         "BM_BulkInsertBaseline/real_time");

@@ -1,6 +1,7 @@
 // Installing an update (signature check, unpacking into the staging folder, swap) against plain
 // `unzip` of the same 20 MB archive, measured in the same run; prints the ratio.
 
+#include "RatioReporter.h"
 #include "UpdateInstall.h"
 
 #include <QDir>
@@ -124,38 +125,16 @@ void BM_Unzip(benchmark::State& AState)
 BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 BENCHMARK(BM_InstallUpdate)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
-// Keeps each run's time per iteration for the summary line.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& ARuns) override
-    {
-        for (const Run& run : ARuns)
-            FSeconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(ARuns);
-    }
-    double time(const std::string& AName) const
-    {
-        const auto it = FSeconds.find(AName);
-        return it == FSeconds.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> FSeconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     std::printf("archive: %.1f MB\n", QFile(fixture().archive).size() / 1e6);
-    RatioReporter reporter;
+    zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double install = reporter.time("BM_InstallUpdate/iterations:8/real_time");
-    const double unzip = reporter.time("BM_Unzip/iterations:8/real_time");
-    if (install > 0 && unzip > 0)
-        std::printf("ratio install (verify + unpack + swap) / unzip: %.2f\n", install / unzip);
+    reporter.PrintRatio("install (verify + unpack + swap) vs unzip",
+                        "BM_InstallUpdate/iterations:8/real_time", "BM_Unzip/iterations:8/real_time");
     benchmark::Shutdown();
     return 0;
 }
