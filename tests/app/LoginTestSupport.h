@@ -11,6 +11,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
+#include "RefServerProcess.h"
 #include "UnitInit.h"
 
 #include <QCoreApplication>
@@ -49,35 +50,11 @@ class TRefServerProcess
 {
 public:
     TRefServerProcess()
+        : FPort(StartRefServer(FProcess, {QStringLiteral("--demo"), QStringLiteral("--db"),
+                                          FDir.filePath(QStringLiteral("ref.db"))}))
     {
-        const QString program =
-            qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/refserver/zelvo-refserver");
-        FProcess.setProgram(program);
-        FProcess.setArguments({QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                               QStringLiteral("--db"), FDir.filePath(QStringLiteral("ref.db"))});
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start();
-        if (!FProcess.waitForStarted(10000))
-            throw std::runtime_error("zelvo-refserver does not start: " + program.toStdString());
-        QElapsedTimer timer;
-        timer.start();
-        while (FPort == 0 && timer.elapsed() < 10000) {
-            if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(200))
-                continue;
-            const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("REFSERVER_PORT=")))
-                FPort = line.mid(15).toInt();
-        }
-        if (FPort == 0)
-            throw std::runtime_error("zelvo-refserver reports no port");
     }
-    ~TRefServerProcess()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(5000))
-            FProcess.kill();
-        FProcess.waitForFinished(2000);
-    }
+    ~TRefServerProcess() { StopRefServer(FProcess); }
 
     int Port() const { return FPort; }
 

@@ -2,6 +2,7 @@
 // reference server's update folder.
 
 #include "HttpClient.h"
+#include "RefServerProcess.h"
 #include "TArcGauge.h"
 #include "UpdateFrameSupport.h"
 
@@ -18,11 +19,6 @@ using namespace zelvo::test;
 namespace {
 
 const QByteArray KNewProgram = "#!/bin/sh\necho new build\n" + QByteArray(3000, 'n');
-
-QString RefServerProgram()
-{
-    return qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/refserver/zelvo-refserver");
-}
 
 QString DevKey()
 {
@@ -53,7 +49,7 @@ void WriteZip(const QString& AFile, const QList<ZipEntry>& AEntries)
 void Sign(const QString& AFile)
 {
     QProcess sign;
-    sign.start(RefServerProgram(), {QStringLiteral("sign"), QStringLiteral("--key"), DevKey(), AFile});
+    sign.start(RefServerBinary(), {QStringLiteral("sign"), QStringLiteral("--key"), DevKey(), AFile});
     ASSERT_TRUE(sign.waitForFinished(10000));
     ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
 }
@@ -64,32 +60,11 @@ class UpdateServer
 public:
     UpdateServer()
     {
-        FProcess.setProgram(RefServerProgram());
-        FProcess.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                               FDir.filePath(QStringLiteral("ref.db")), QStringLiteral("--updates-dir"),
-                               UpdatesDir()});
         QDir().mkpath(UpdatesDir());
-        FProcess.start();
-        if (!FProcess.waitForStarted(10000))
-            throw std::runtime_error("zelvo-refserver does not start");
-        QElapsedTimer timer;
-        timer.start();
-        while (FPort == 0 && timer.elapsed() < 10000) {
-            if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(200))
-                continue;
-            const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("REFSERVER_PORT=")))
-                FPort = line.mid(15).toInt();
-        }
-        if (FPort == 0)
-            throw std::runtime_error("zelvo-refserver reports no port");
+        FPort = StartRefServer(FProcess, {QStringLiteral("--db"), FDir.filePath(QStringLiteral("ref.db")),
+                                          QStringLiteral("--updates-dir"), UpdatesDir()});
     }
-    ~UpdateServer()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(5000))
-            FProcess.kill();
-    }
+    ~UpdateServer() { StopRefServer(FProcess); }
 
     QString UpdatesDir() const { return FDir.filePath(QStringLiteral("updates")); }
     QString Url(const QString& AName) const
