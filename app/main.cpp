@@ -4,6 +4,8 @@
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
 #include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "ProgramUnits.h"
 #include "TApplication.h"
@@ -11,6 +13,12 @@
 
 #include <QStyleFactory>
 #include <cstdio>
+
+namespace {
+// Long enough for the restart after an update, short enough that a hanging request cannot keep
+// a closed program alive.
+constexpr int KClosingTasksWaitMs = 10000;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,6 +44,10 @@ int main(int argc, char** argv)
         LogIAndSave(QStringLiteral("Application.Run"));
         window.show();
         result = app.exec();
+        // Work handed to the task pool while closing, like the start of a freshly installed
+        // build, ends before the connections and the units it uses go.
+        if (!WaitForTasks(KClosingTasksWaitMs))
+            LogI(QStringLiteral("Application.Close:tasks still running"));
         // The connections send their closing records while the units still run.
         FreeRestClients();
     } catch (const std::exception& e) {

@@ -323,6 +323,11 @@ void InitOrvelThreading()
         GTask = std::make_shared<TTaskRegistry>();
 }
 
+bool WaitForTasks(int AMilliseconds)
+{
+    return TaskPool().waitForDone(AMilliseconds);
+}
+
 void FinalOrvelThreading()
 {
     GTask.reset();

@@ -67,6 +67,10 @@ void EndProgress(QWidget* AProgressIndicator);
 // the thread sleeps between events. Delay(0) returns at once.
 void Delay(quint32 Milliseconds);
 
+// Waits up to AMilliseconds for the tasks already started to end; true when none is left.
+// The program calls it once its message loop has ended, before anything the tasks use goes.
+bool WaitForTasks(int AMilliseconds);
+
 void InitOrvelThreading();
 void FinalOrvelThreading();
 
