@@ -55,9 +55,10 @@ TArcGauge#Gauge { color: #ffffff; }
 QLabel#labAction { color: #ffffff; font-size: 16px; }
 QLabel#lbCheckServer { color: #ffffff; font-size: 24px; }
 QLabel#lbConfirmation { color: #ffffff; font-size: 16px; }
-QLabel#lbJaOk { color: #696969; font-size: 28px; }
+QLabel#lbJaOk { color: #696969; font-size: 28px; background: transparent; border: none; }
 QPushButton#btnJaOk, QPushButton#btnNein {
-    background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; font-size: 16px;
+    background: #e6e6e6; color: #696969; border: 1px solid #b0b0b0; border-radius: 6px; font-size: 28px;
+    min-height: 0; padding: 0; outline: none;
 }
 QPushButton#btnJaOk:focus { border: 2px solid #2a9d8f; }
 )");

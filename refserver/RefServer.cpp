@@ -138,8 +138,12 @@ void TRefServer::InstallRoutes()
     // Other verbs on the REST path are recorded too, so wire checks see them.
     FServer->Post("/datasnap/rest/.*",
                   [this](const httplib::Request& req, httplib::Response& res) { HandleRest(req, res); });
-    FServer->Get("/updates/([^/]+)",
-                 [this](const httplib::Request& req, httplib::Response& res) { HandleDownload(req, res); });
+    // Downloads are recorded too: tests check the client's headers and count the fetches.
+    FServer->Get("/updates/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
+        const size_t index = Record(req, std::nullopt, {});
+        HandleDownload(req, res);
+        SetRecordedStatus(index, res.status == -1 ? 200 : res.status);
+    });
     FServer->Get("/_refserver/.*",
                  [this](const httplib::Request& req, httplib::Response& res) { HandleInspection(req, res); });
     FServer->Post("/_refserver/.*", [this](const httplib::Request& req, httplib::Response& res) {

@@ -12,11 +12,11 @@ inline QString RefServerBinary()
     return qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/refserver/zelvo-refserver");
 }
 
-// Starts zelvo-refserver on an ephemeral loopback port with AArguments and
+// Starts zelvo-refserver with AArguments on APort (0: an ephemeral one) and
 // returns the port it reports on its first lines.
-inline int StartRefServer(QProcess& AProcess, QStringList AArguments)
+inline int StartRefServer(QProcess& AProcess, QStringList AArguments, int APort = 0)
 {
-    AArguments << QStringLiteral("--port") << QStringLiteral("0");
+    AArguments << QStringLiteral("--port") << QString::number(APort);
     AProcess.setProgram(RefServerBinary());
     AProcess.setArguments(AArguments);
     AProcess.setProcessChannelMode(QProcess::SeparateChannels);
@@ -32,7 +32,8 @@ inline int StartRefServer(QProcess& AProcess, QStringList AArguments)
         if (line.startsWith(QLatin1String("REFSERVER_PORT=")))
             return line.mid(15).toInt();
     }
-    throw std::runtime_error("zelvo-refserver reports no port");
+    throw std::runtime_error("zelvo-refserver reports no port: " +
+                             AProcess.readAllStandardError().toStdString());
 }
 
 inline void StopRefServer(QProcess& AProcess)

@@ -1,0 +1,323 @@
+// The update seen from outside: the built program runs from a program folder of
+// its own on a real X server, against the reference server in "localhost" mode
+// (port 80), which offers an archive holding a copy of the program. An operator
+// made of xdotool logs in, answers "Ja" and "Ok"; the test then watches the
+// restarted program through the server, the program folder and screenshots.
+
+#include "HttpClient.h"
+#include "RefServerProcess.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace zelvo;
+using namespace zelvo::test;
+
+namespace {
+
+const QString KArchive = QStringLiteral("zelvo-2612141700.zip");
+const QString KUser = QStringLiteral("demo@zelvo.example");
+const QString KPassword = QStringLiteral("zelvo-demo");
+
+bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > AMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+QByteArray FileData(const QString& AFile)
+{
+    QFile file(AFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An X server of its own, on the first free display number.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        FProcess.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (FProcess.waitForStarted(5000) && FProcess.waitForReadyRead(10000))
+            FDisplay = u':' + QString::fromLatin1(FProcess.readLine()).trimmed();
+    }
+    ~VirtualDisplay()
+    {
+        FProcess.terminate();
+        FProcess.waitForFinished(5000);
+    }
+    QString Display() const { return FDisplay; }
+
+private:
+    QProcess FProcess;
+    QString FDisplay;
+};
+
+class UpdateRestart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_FALSE(FX.Display().isEmpty()) << "Xvfb does not start";
+        QDir().mkpath(ProgramDir());
+        QDir().mkpath(FDir.filePath(QStringLiteral("home")));
+        QDir().mkpath(UpdatesDir());
+        const QString built = qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/app/zelvo");
+        ASSERT_TRUE(QFile::copy(built, ProgramFile())) << built.toStdString();
+        FProgram = FileData(ProgramFile());
+        WriteArchive();
+
+        try {
+            StartRefServer(FServer,
+                           {QStringLiteral("--demo"), QStringLiteral("--db"),
+                            FDir.filePath(QStringLiteral("ref.db")), QStringLiteral("--updates-dir"),
+                            UpdatesDir(), QStringLiteral("--offer-all"), KArchive,
+                            QStringLiteral("--sign-key"),
+                            qEnvironmentVariable("ZELVO_SOURCE_DIR") +
+                                QStringLiteral("/scripts/test-services/dev-release-key.pem")},
+                           80);
+        } catch (const std::exception& e) {
+            FAIL() << "the developer mode needs the reference server on port 80: " << e.what();
+        }
+    }
+
+    void TearDown() override
+    {
+        for (qint64 pid : ProgramPids())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        if (FFirst.state() != QProcess::NotRunning) {
+            FFirst.kill();
+            FFirst.waitForFinished(5000);
+        }
+        StopRefServer(FServer);
+    }
+
+    QString ProgramDir() const { return FDir.filePath(QStringLiteral("program")); }
+    QString ProgramFile() const { return ProgramDir() + QStringLiteral("/zelvo"); }
+    QString UpdatesDir() const { return FDir.filePath(QStringLiteral("updates")); }
+
+    // The archive holds the program file under its own name, as a release would.
+    void WriteArchive()
+    {
+        int error = 0;
+        const QString file = UpdatesDir() + u'/' + KArchive;
+        zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_TRUE(archive) << "zip_open " << error;
+        zip_source_t* source = zip_source_buffer(archive, FProgram.constData(), FProgram.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, "zelvo", source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << zip_strerror(archive);
+        zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 1);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+
+    QProcessEnvironment ProgramEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), FX.Display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), FDir.filePath(QStringLiteral("home")));
+        return env;
+    }
+
+    QString Run(const QString& AProgram, const QStringList& AArgs) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(ProgramEnvironment());
+        process.start(AProgram, AArgs);
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString XDoTool(const QStringList& AArgs) const { return Run(QStringLiteral("xdotool"), AArgs); }
+
+    // The visible window of the program, once it has one.
+    QString ProgramWindow() const
+    {
+        QString window;
+        WaitUntil(
+            [&] {
+                window = XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--name"),
+                                  QStringLiteral("^Zelvo")});
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+
+    // The window as a picture, kept in the build folder for a person to look at.
+    QImage Screenshot(const QString& AWindow, const QString& AName) const
+    {
+        const QString folder =
+            qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/test-screenshots/update");
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + AName + QStringLiteral(".png");
+        Run(QStringLiteral("import"), {QStringLiteral("-window"), AWindow, file});
+        return QImage(file);
+    }
+
+    // Processes running the program file of the program folder (the restarted one is not our child).
+    QList<qint64> ProgramPids() const
+    {
+        QList<qint64> pids;
+        const QString program = QFileInfo(ProgramFile()).canonicalFilePath();
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && !program.isEmpty() &&
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program)
+                pids.append(pid);
+        }
+        return pids;
+    }
+
+    QJsonArray Inspect(const QString& APath) const
+    {
+        HttpClient client;
+        return QJsonDocument::fromJson(
+                   client.get(QStringLiteral("http://127.0.0.1:80/_refserver/") + APath).body)
+            .array();
+    }
+    QJsonArray Downloads() const
+    {
+        QJsonArray downloads;
+        for (const QJsonValue& request : Inspect(QStringLiteral("requests")))
+            if (request[QStringLiteral("target")].toString().startsWith(QStringLiteral("/updates/")))
+                downloads.append(request);
+        return downloads;
+    }
+    static QString Header(const QJsonValue& ARequest, const QString& AName)
+    {
+        for (const QJsonValue& header : ARequest[QStringLiteral("headers")].toArray())
+            if (header[0].toString().compare(AName, Qt::CaseInsensitive) == 0)
+                return header[1].toString();
+        return {};
+    }
+
+    QTemporaryDir FDir;
+    VirtualDisplay FX;
+    QProcess FServer;
+    QProcess FFirst;
+    QByteArray FProgram;
+};
+
+// The mean colour of the middle of a window: the login and update frames darken the whole page.
+QColor MiddleColour(const QImage& AImage)
+{
+    const QRect middle(AImage.width() / 8, AImage.height() / 4, AImage.width() * 3 / 4, AImage.height() / 2);
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = middle.top(); y <= middle.bottom(); y += 4)
+        for (int x = middle.left(); x <= middle.right(); x += 4) {
+            const QColor pixel = AImage.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count == 0 ? QColor() : QColor(red / count, green / count, blue / count);
+}
+
+int Distance(const QColor& A, const QColor& B)
+{
+    return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue());
+}
+
+TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffersNothingMore)
+{
+    FFirst.setProcessEnvironment(ProgramEnvironment());
+    FFirst.setWorkingDirectory(ProgramDir());
+    FFirst.start(ProgramFile(), {QStringLiteral("localhost")});
+    ASSERT_TRUE(FFirst.waitForStarted(10000));
+    const QString first = ProgramWindow();
+    ASSERT_FALSE(first.isEmpty()) << "the program window does not appear";
+    XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first});
+    QThread::msleep(2000);
+    const QColor login = MiddleColour(Screenshot(first, QStringLiteral("1-login")));
+
+    XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KUser});
+    XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
+    XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KPassword});
+    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 1; }, 30000))
+        << "the operator's login does not reach the server";
+    // The check runs after the login; the frame needs its slide.
+    QThread::msleep(2500);
+    const QColor offer = MiddleColour(Screenshot(first, QStringLiteral("2-offer")));
+    EXPECT_TRUE(Downloads().isEmpty()) << "nothing is fetched before the operator says yes";
+
+    XDoTool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(WaitUntil([&] { return !Downloads().isEmpty(); }, 15000)) << "\"Ja\" starts no download";
+    QThread::msleep(1500);
+    Screenshot(first, QStringLiteral("3-download"));
+    const QString moved = ProgramFile() + QStringLiteral("_moved");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(moved); }, 180000)) << "the update is not installed";
+    QThread::msleep(1000);
+    Screenshot(first, QStringLiteral("4-installed"));
+
+    const QJsonArray downloads = Downloads();
+    ASSERT_EQ(downloads.size(), 2) << "the archive and its signature";
+    EXPECT_EQ(downloads[0][QStringLiteral("target")].toString(), QStringLiteral("/updates/") + KArchive);
+    EXPECT_EQ(downloads[1][QStringLiteral("target")].toString(),
+              QStringLiteral("/updates/") + KArchive + QStringLiteral(".sig"));
+    EXPECT_EQ(downloads[0][QStringLiteral("status")].toInt(), 200);
+    EXPECT_EQ(Header(downloads[0], QStringLiteral("User-Agent")),
+              QStringLiteral("Mozilla/5.0 (Windows NT 5.1; rv:2.0b8) Gecko/20100101 Firefox/4.0b8"));
+    EXPECT_EQ(Header(downloads[0], QStringLiteral("Accept")),
+              QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+
+    XDoTool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(FFirst.waitForFinished(30000)) << "\"Ok\" does not end the old program";
+    EXPECT_EQ(FFirst.exitStatus(), QProcess::NormalExit);
+
+    // The old program sits beside the new one, which is the archive's copy.
+    EXPECT_EQ(QCryptographicHash::hash(FileData(ProgramFile()), QCryptographicHash::Sha256),
+              QCryptographicHash::hash(FProgram, QCryptographicHash::Sha256));
+    EXPECT_TRUE(QFileInfo(ProgramFile()).isExecutable());
+    EXPECT_EQ(FileData(moved).size(), FProgram.size());
+
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramPids().isEmpty(); }, 30000))
+        << "the new program does not start; the old one said:\n"
+        << FFirst.readAllStandardError().right(3000).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 2; }, 30000))
+        << "the new program does not log in by itself";
+    const QJsonArray logins = Inspect(QStringLiteral("logins"));
+    for (const QJsonValue& attempt : logins) {
+        EXPECT_TRUE(attempt[QStringLiteral("ok")].toBool());
+        EXPECT_EQ(attempt[QStringLiteral("user")].toString(), KUser);
+    }
+    EXPECT_EQ(logins[1][QStringLiteral("password_fingerprint")],
+              logins[0][QStringLiteral("password_fingerprint")]);
+
+    const QString second = ProgramWindow();
+    ASSERT_FALSE(second.isEmpty());
+    // Long enough for a frame to slide in if one were coming.
+    QThread::msleep(3000);
+    const QColor home = MiddleColour(Screenshot(second, QStringLiteral("5-restarted")));
+    EXPECT_GT(Distance(home, login), 30) << "the restarted program shows the login frame";
+    EXPECT_GT(Distance(home, offer), 30) << "the restarted program offers the update again";
+    EXPECT_EQ(Downloads().size(), 2) << "the restarted program fetches the update again";
+}
+
+} // namespace
