@@ -1,0 +1,62 @@
+#include "ProgramMain.h"
+
+#include "ClientModuleUnit1.h"
+#include "DataModuleU.h"
+#include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
+#include "OrvelUtils.h"
+#include "PirkoMainU.h"
+#include "ProgramUnits.h"
+#include "TApplication.h"
+#include "UnitInit.h"
+
+#include <QStyleFactory>
+#include <cstdio>
+
+namespace zelvo {
+
+namespace {
+// Long enough for the restart after an update, short enough that a hanging request cannot keep
+// a closed program alive.
+constexpr int KClosingTasksWaitMs = 10000;
+} // namespace
+
+int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AShown)
+{
+    // The units read the screens, the locale and the program path while they
+    // start, so the application object comes first.
+    TApplication app(argc, argv);
+    RegisterProgramUnits();
+    int result = 0;
+    try {
+        InitUnits();
+
+        LogIAndSave(QStringLiteral("Application.Initialize"));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+        LogIAndSave(QStringLiteral("Application.CreateForm(TfrmMain, frmMain)"));
+        TfrmMain window;
+
+        LogIAndSave(QStringLiteral("Application.CreateForm(TDm, Dm)"));
+        Dm = new TDm(&app);
+
+        LogIAndSave(QStringLiteral("Application.Run"));
+        window.show();
+        if (AShown)
+            AShown(window);
+        result = app.exec();
+        // Work handed to the task pool while closing, like the start of a freshly installed
+        // build, ends before the connections and the units it uses go.
+        if (!WaitForTasks(KClosingTasksWaitMs))
+            LogI(QStringLiteral("Application.Close:tasks still running"));
+        // The connections send their closing records while the units still run.
+        FreeRestClients();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelvo: start-up failed: %s\n", e.what());
+        result = 1;
+    }
+    FinalizeUnits();
+    return result;
+}
+
+} // namespace zelvo
