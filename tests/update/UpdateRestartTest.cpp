@@ -50,6 +50,27 @@ QByteArray FileData(const QString& AFile)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The mean colour of the middle of a window: the login and update frames darken the whole page.
+QColor MiddleColour(const QImage& AImage)
+{
+    const QRect middle(AImage.width() / 8, AImage.height() / 4, AImage.width() * 3 / 4, AImage.height() / 2);
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = middle.top(); y <= middle.bottom(); y += 4)
+        for (int x = middle.left(); x <= middle.right(); x += 4) {
+            const QColor pixel = AImage.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count == 0 ? QColor() : QColor(red / count, green / count, blue / count);
+}
+
+int Distance(const QColor& A, const QColor& B)
+{
+    return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue());
+}
+
 // An X server of its own, on the first free display number.
 class VirtualDisplay
 {
@@ -178,6 +199,32 @@ protected:
         return QImage(file);
     }
 
+    // Waits until the window has looked the same for a while: slides and start-up have ended.
+    bool StillPicture(const QString& AWindow) const
+    {
+        QColor last;
+        int same = 0;
+        return WaitUntil(
+            [&] {
+                const QColor now = MiddleColour(Screenshot(AWindow, QStringLiteral("settling")));
+                same = now.isValid() && Distance(now, last) <= 2 ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            30000);
+    }
+
+    // Presses AKey until ADone holds; a key that came too early is pressed again.
+    bool PressUntil(const QString& AKey, const std::function<bool()>& ADone) const
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            XDoTool({QStringLiteral("key"), AKey});
+            if (WaitUntil(ADone, 5000))
+                return true;
+        }
+        return false;
+    }
+
     // Processes running the program file of the program folder (the restarted one is not our child).
     QList<qint64> ProgramPids() const
     {
@@ -223,27 +270,6 @@ protected:
     QByteArray FProgram;
 };
 
-// The mean colour of the middle of a window: the login and update frames darken the whole page.
-QColor MiddleColour(const QImage& AImage)
-{
-    const QRect middle(AImage.width() / 8, AImage.height() / 4, AImage.width() * 3 / 4, AImage.height() / 2);
-    qint64 red = 0, green = 0, blue = 0, count = 0;
-    for (int y = middle.top(); y <= middle.bottom(); y += 4)
-        for (int x = middle.left(); x <= middle.right(); x += 4) {
-            const QColor pixel = AImage.pixelColor(x, y);
-            red += pixel.red();
-            green += pixel.green();
-            blue += pixel.blue();
-            ++count;
-        }
-    return count == 0 ? QColor() : QColor(red / count, green / count, blue / count);
-}
-
-int Distance(const QColor& A, const QColor& B)
-{
-    return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue());
-}
-
 TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffersNothingMore)
 {
     FFirst.setProcessEnvironment(ProgramEnvironment());
@@ -253,27 +279,26 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     const QString first = ProgramWindow();
     ASSERT_FALSE(first.isEmpty()) << "the program window does not appear";
     XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first});
-    QThread::msleep(2000);
-    const QColor login = MiddleColour(Screenshot(first, QStringLiteral("1-login")));
-
+    // Keys go to whatever has the focus: each step waits until the window has come to rest.
+    ASSERT_TRUE(StillPicture(first)) << "the login frame does not settle";
     XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KUser});
     XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
     XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KPassword});
+    const QColor login = MiddleColour(Screenshot(first, QStringLiteral("1-login")));
     XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 1; }, 30000))
         << "the operator's login does not reach the server";
-    // The check runs after the login; the frame needs its slide.
-    QThread::msleep(2500);
-    const QColor offer = MiddleColour(Screenshot(first, QStringLiteral("2-offer")));
-    EXPECT_TRUE(Downloads().isEmpty()) << "nothing is fetched before the operator says yes";
 
-    XDoTool({QStringLiteral("key"), QStringLiteral("space")});
-    ASSERT_TRUE(WaitUntil([&] { return !Downloads().isEmpty(); }, 15000)) << "\"Ja\" starts no download";
-    QThread::msleep(1500);
-    Screenshot(first, QStringLiteral("3-download"));
+    // The check runs after the login and slides the frame in, with the focus on "Ja".
+    ASSERT_TRUE(StillPicture(first)) << "the update frame does not settle";
+    Screenshot(first, QStringLiteral("2-offer"));
+    EXPECT_TRUE(Downloads().isEmpty()) << "nothing is fetched before the operator says yes";
+    ASSERT_TRUE(PressUntil(QStringLiteral("space"), [&] { return !Downloads().isEmpty(); }))
+        << "\"Ja\" starts no download";
+    const QColor offer = MiddleColour(Screenshot(first, QStringLiteral("3-download")));
     const QString moved = ProgramFile() + QStringLiteral("_moved");
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(moved); }, 180000)) << "the update is not installed";
-    QThread::msleep(1000);
+    ASSERT_TRUE(StillPicture(first)) << "the installed state does not settle";
     Screenshot(first, QStringLiteral("4-installed"));
 
     const QJsonArray downloads = Downloads();
@@ -287,6 +312,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     EXPECT_EQ(Header(downloads[0], QStringLiteral("Accept")),
               QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
 
+    // Once only: a second press could reach the new program's window.
     XDoTool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(FFirst.waitForFinished(30000)) << "\"Ok\" does not end the old program";
     EXPECT_EQ(FFirst.exitStatus(), QProcess::NormalExit);
@@ -314,6 +340,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     ASSERT_FALSE(second.isEmpty());
     // Long enough for a frame to slide in if one were coming.
     QThread::msleep(3000);
+    ASSERT_TRUE(StillPicture(second));
     const QColor home = MiddleColour(Screenshot(second, QStringLiteral("5-restarted")));
     EXPECT_GT(Distance(home, login), 30) << "the restarted program shows the login frame";
     EXPECT_GT(Distance(home, offer), 30) << "the restarted program offers the update again";
