@@ -1,0 +1,195 @@
+#include "DemoOperator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <utility>
+
+namespace zelvo {
+
+namespace {
+
+// What was drawn last reaches the X server after a few event loop turns;
+// slides end within this time too.
+constexpr int KSettleMs = 400;
+
+} // namespace
+
+TDemoOperator::TDemoOperator(QWidget& AWindow, const QString& AShotDir)
+    : FWindow(&AWindow), FShots(AShotDir), FMessageWatch(new QTimer(&AWindow))
+{
+    FMessageWatch->setInterval(50);
+    QObject::connect(FMessageWatch, &QTimer::timeout, FMessageWatch, [this] { AnswerMessageBox(); });
+    FMessageWatch->start();
+}
+
+TDemoOperator::~TDemoOperator()
+{
+    if (FWindow)
+        delete FMessageWatch;
+}
+
+void TDemoOperator::Log(const QString& AText)
+{
+    std::printf("demo: %s\n", qPrintable(AText));
+    std::fflush(stdout);
+}
+
+void TDemoOperator::Step(const QString& AText)
+{
+    ++FStep;
+    FStepText = AText;
+    FMessageName.clear();
+    Log(QStringLiteral("step %1: %2").arg(FStep).arg(AText));
+}
+
+void TDemoOperator::Fail(const QString& AText) const
+{
+    throw TDemoFailure(
+        QStringLiteral("step %1 (%2) failed: %3").arg(FStep).arg(FStepText, AText).toStdString());
+}
+
+void TDemoOperator::WaitFor(const QString& AWhat, const std::function<bool()>& ACondition, int AMs) const
+{
+    const QDeadlineTimer deadline(AMs);
+    while (!ACondition()) {
+        if (!FWindow)
+            Fail(QStringLiteral("the program's window has gone while waiting for ") + AWhat);
+        if (deadline.hasExpired()) {
+            // What the screen showed instead helps whoever reads the failure.
+            try {
+                Shot(Numbered(QStringLiteral("failed")));
+            } catch (const TDemoFailure&) {
+            }
+            Fail(QStringLiteral("%1 did not come within %2 s").arg(AWhat).arg(AMs / 1000));
+        }
+        QTest::qWait(20);
+    }
+}
+
+void TDemoOperator::Click(QWidget* AControl) const
+{
+    const QString name = AControl->objectName().isEmpty()
+                             ? QString::fromLatin1(AControl->metaObject()->className())
+                             : AControl->objectName();
+    WaitFor(QStringLiteral("\"%1\" ready to be clicked").arg(name),
+            [&] { return AControl->isVisible() && AControl->isEnabled() && !(FBusy && FBusy()); });
+    Log(QStringLiteral("  click \"%1\"").arg(name));
+    QTest::mouseClick(AControl, Qt::LeftButton, Qt::NoModifier, AControl->rect().center());
+}
+
+void TDemoOperator::TypeInto(QLineEdit* AEdit, const QString& AText) const
+{
+    Click(AEdit);
+    QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(AEdit, AText);
+    if (AEdit->text() != AText)
+        Fail(QStringLiteral("\"%1\" holds \"%2\" after typing").arg(AEdit->objectName(), AEdit->text()));
+}
+
+void TDemoOperator::Key(QWidget* AControl, int AKey) const
+{
+    QTest::keyClick(AControl, Qt::Key(AKey));
+}
+
+void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const
+{
+    QWidget* window = AWindow ? AWindow : FWindow.data();
+    if (!window)
+        Fail(QStringLiteral("no window to photograph for ") + AFile);
+    QTest::qWait(KSettleMs);
+    QRect area = window->frameGeometry();
+    // A message box belongs in the picture of the window it speaks over.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible())
+        area |= box->frameGeometry();
+    QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (picture.isNull())
+        picture = window->grab();
+    const QString path = FShots.filePath(AFile);
+    if (!picture.save(path))
+        Fail(QStringLiteral("cannot write the screenshot ") + path);
+    Log(QStringLiteral("  screenshot %1").arg(path));
+}
+
+QString TDemoOperator::Numbered(const QString& AName) const
+{
+    return QStringLiteral("%1-%2.png").arg(FStep, 2, 10, QLatin1Char('0')).arg(AName);
+}
+
+void TDemoOperator::AnswerMessageBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (FAnswering || !box || !box->isVisible())
+        return;
+    FAnswering = true;
+    const QString text = box->text();
+    FMessages.append(text);
+    Log(QStringLiteral("  the program says: ") + text);
+    try {
+        Shot(Numbered(FMessageName.isEmpty() ? QStringLiteral("message") : FMessageName));
+        QAbstractButton* button = box->defaultButton();
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (button)
+            Click(button);
+        else
+            box->accept();
+    } catch (const TDemoFailure& e) {
+        Log(QString::fromStdString(e.what()));
+        box->accept();
+    }
+    FAnswering = false;
+}
+
+QStringList TDemoOperator::TakeMessages()
+{
+    return std::exchange(FMessages, {});
+}
+
+void TDemoOperator::NoMessages()
+{
+    const QStringList messages = TakeMessages();
+    if (!messages.isEmpty())
+        Fail(QStringLiteral("the program said: ") + messages.join(QStringLiteral(" / ")));
+}
+
+void TDemoOperator::WithModalWidget(const QString& AWhat, const std::function<void()>& AOpen,
+                                    const std::function<bool(QWidget*)>& AIsIt,
+                                    const std::function<void(QWidget&)>& AInside)
+{
+    bool seen = false;
+    QString failure;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (seen || !modal || !AIsIt(modal) || !modal->isVisible())
+            return;
+        seen = true;
+        poll.stop();
+        try {
+            AInside(*modal);
+        } catch (const TDemoFailure& e) {
+            failure = QString::fromStdString(e.what());
+            modal->close();
+        }
+    });
+    poll.start();
+    // Returns once the modal window is closed again.
+    AOpen();
+    poll.stop();
+    if (!failure.isEmpty())
+        throw TDemoFailure(failure.toStdString());
+    if (!seen)
+        Fail(AWhat + QStringLiteral(" did not open"));
+}
+
+} // namespace zelvo

@@ -1,0 +1,258 @@
+#include "DemoWalk.h"
+
+#include "DemoOperator.h"
+#include "PreparedReport.h"
+#include "ReportDesigner.h"
+#include "ReportPreview.h"
+#include "TAniIndicator.h"
+#include "TMultiView.h"
+#include "TTabControl.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+namespace zelvo {
+
+namespace {
+
+// Pages of the main window by index.
+constexpr int KHomePage = 0;
+constexpr int KTicketPage = 1;
+constexpr int KPreviewPage = 2;
+constexpr int KCheckPage = 3;
+constexpr int KOptionsPage = 7;
+
+constexpr int KTicketCount = 3;
+
+// The standard template's field that shows the ticket code.
+const QString KCodeObject = QStringLiteral("frxDBDataset1_id");
+
+class TWalk
+{
+public:
+    TWalk(QWidget& AWindow, const TDemoOptions& AOptions)
+        : FOptions(AOptions), FOp(AWindow, AOptions.ShotDir),
+          FPages(FOp.Find<TTabControl>(QStringLiteral("tcMain"))),
+          FAni(FOp.Find<TAniIndicator>(QStringLiteral("AniInd")))
+    {
+        FOp.SetBusy([this] { return FPages->isSliding(); });
+    }
+
+    void Run()
+    {
+        Login();
+        Tickets();
+        Preview();
+        Print();
+        Check();
+        Menu();
+        Options();
+        Designer();
+        FOp.Step(QStringLiteral("\"Beenden\""));
+        Back(KHomePage);
+        FOp.Click(FOp.Find<QToolButton>(QStringLiteral("btnExit")));
+    }
+
+private:
+    template <class T> T* Find(const char* AName) const { return FOp.Find<T>(QLatin1String(AName)); }
+
+    // Waits for page AIndex with no server call running and the slide ended.
+    void WaitForPage(int AIndex, const QString& AName)
+    {
+        FOp.WaitFor(AName, [&] {
+            return FPages->currentIndex() == AIndex && FAni->isHidden() && !FPages->isSliding();
+        });
+    }
+
+    void Back(int AIndex)
+    {
+        while (FPages->currentIndex() != AIndex) {
+            const int from = FPages->currentIndex();
+            FOp.Click(Find<QToolButton>("btnBack"));
+            FOp.WaitFor(QStringLiteral("the page before page %1").arg(from),
+                        [&] { return FPages->currentIndex() != from && !FPages->isSliding(); });
+        }
+    }
+
+    void Login()
+    {
+        FOp.Step(QStringLiteral("the login frame"));
+        FOp.WaitFor(QStringLiteral("the login frame"), [&] {
+            const QWidget* frame = FOp.Lookup<QWidget>(QStringLiteral("fraLogin"));
+            const QWidget* user = FOp.Lookup<QLineEdit>(QStringLiteral("edUser"));
+            return frame && frame->isVisible() && frame->y() == 0 && user && user->isVisible();
+        });
+        FOp.Shot(QStringLiteral("01-login.png"));
+
+        FOp.Step(QStringLiteral("log in as ") + FOptions.User);
+        const QPointer<QWidget> frame = Find<QWidget>("fraLogin");
+        FOp.TypeInto(Find<QLineEdit>("edUser"), FOptions.User);
+        auto* password = Find<QLineEdit>("edPassword");
+        FOp.TypeInto(password, FOptions.Password);
+        FOp.Key(password, Qt::Key_Return);
+        auto* menu = Find<QToolButton>("btnMenu");
+        FOp.WaitFor(QStringLiteral("the home page after the login"), [&] {
+            return menu->isEnabled() && menu->isVisible() && (!frame || !frame->isVisible());
+        });
+        WaitForPage(KHomePage, QStringLiteral("the home page"));
+        FOp.Shot(QStringLiteral("02-home.png"));
+        FOp.NoMessages();
+    }
+
+    void Tickets()
+    {
+        FOp.Step(QStringLiteral("tile \"Ticket\", %1 tickets on the track bar").arg(KTicketCount));
+        FOp.Click(Find<QToolButton>("Layout1"));
+        WaitForPage(KTicketPage, QStringLiteral("the ticket page with the catalogue"));
+        FOp.NoMessages();
+        auto* count = Find<QSlider>("tbCreateTicketCount");
+        count->setFocus(Qt::TabFocusReason);
+        const int up = count->orientation() == Qt::Vertical ? Qt::Key_Up : Qt::Key_Right;
+        for (int i = count->value(); i < KTicketCount; ++i)
+            FOp.Key(count, up);
+        auto* tag = Find<QLabel>("Label16");
+        FOp.WaitFor(QStringLiteral("the count %1 on the price tag").arg(KTicketCount), [&] {
+            return count->value() == KTicketCount && tag->isVisible() &&
+                   tag->text() == QStringLiteral("%1 mal").arg(KTicketCount);
+        });
+        FOp.Log(QStringLiteral("  first button: ") +
+                Find<QLabel>("lbTicket0")->text().replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
+        FOp.Shot(QStringLiteral("03-tickets.png"));
+    }
+
+    void Preview()
+    {
+        FOp.Step(QStringLiteral("buy at the first ticket button, the preview"));
+        FOp.Click(Find<QPushButton>("SpeedButton2"));
+        WaitForPage(KPreviewPage, QStringLiteral("the preview page (is \"report.preview\" on?)"));
+        FOp.NoMessages();
+        auto* preview = Find<ReportPreview>("frxPreview");
+        FOp.WaitFor(QStringLiteral("the tickets in the preview"),
+                    [&] { return CodesIn(*preview).size() == KTicketCount; });
+        FCodes = CodesIn(*preview);
+        FOp.Log(QStringLiteral("  ticket codes: ") + FCodes.join(QStringLiteral(", ")));
+        FOp.Shot(QStringLiteral("04-preview.png"));
+    }
+
+    static QStringList CodesIn(const ReportPreview& APreview)
+    {
+        QStringList codes;
+        if (const auto prepared = APreview.preparedReport())
+            for (const PreparedPage& page : prepared->pages)
+                for (const ReportObject& object : page.objects)
+                    if (object.name == KCodeObject)
+                        codes.append(object.text);
+        return codes;
+    }
+
+    void Print()
+    {
+        FOp.Step(QStringLiteral("\"Drucken\""));
+        FOp.ExpectMessage(QStringLiteral("print-failed"));
+        FOp.Click(Find<QPushButton>("Button1"));
+        const QStringList messages = FOp.TakeMessages();
+        if (messages.isEmpty()) {
+            WaitForPage(KTicketPage, QStringLiteral("the ticket page after printing"));
+            FOp.Log(QStringLiteral("  printed on the default printer"));
+            FOp.Shot(QStringLiteral("05-printed.png"));
+            return;
+        }
+        if (FOptions.Printer)
+            FOp.Fail(QStringLiteral("printing failed: ") + messages.join(QStringLiteral(" / ")));
+        FOp.Log(QStringLiteral("  no printer: the tickets stay in the preview"));
+        if (FPages->currentIndex() != KPreviewPage)
+            FOp.Fail(QStringLiteral("the preview went away although nothing was printed"));
+    }
+
+    void Check()
+    {
+        FOp.Step(QStringLiteral("tile \"Ticket Check\" with the printed code ") + FCodes.first());
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("Layout2"));
+        WaitForPage(KCheckPage, QStringLiteral("the check page"));
+        FOp.TypeInto(Find<QLineEdit>("edTicketCode"), FCodes.first());
+        FOp.Click(Find<QPushButton>("btnCheckCancel"));
+        auto* result = Find<QWidget>("rectCheckCancel");
+        FOp.WaitFor(QStringLiteral("the check's result"),
+                    [&] { return result->isVisible() && FAni->isHidden(); });
+        FOp.NoMessages();
+        const QString text = Find<QLabel>("labCheckCancel")->text();
+        FOp.Log(QStringLiteral("  result: ") +
+                QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
+        if (!text.startsWith(QStringLiteral("Erstellt: ")))
+            FOp.Fail(QStringLiteral("the server does not know the printed ticket"));
+        FOp.Shot(QStringLiteral("06-check.png"));
+    }
+
+    void Menu()
+    {
+        FOp.Step(QStringLiteral("the menu"));
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("btnMenu"));
+        auto* menu = Find<TMultiView>("MultiView1");
+        auto* options = Find<QPushButton>("ListBoxItem3");
+        FOp.WaitFor(QStringLiteral("the menu"), [&] { return menu->isShowed() && options->isVisible(); });
+        FOp.Shot(QStringLiteral("07-menu.png"));
+    }
+
+    void Options()
+    {
+        FOp.Step(QStringLiteral("menu entry \"Einstellungen\""));
+        FOp.Click(Find<QPushButton>("ListBoxItem3"));
+        WaitForPage(KOptionsPage, QStringLiteral("the options page"));
+        FOp.NoMessages();
+        FOp.Shot(QStringLiteral("08-options.png"));
+    }
+
+    void Designer()
+    {
+        FOp.Step(QStringLiteral("\"Bearbeiten\": the print designer"));
+        FOp.WithModal<ReportDesigner>(
+            QStringLiteral("the print designer"), [&] { FOp.Click(Find<QPushButton>("btnEditTemplate")); },
+            [&](ReportDesigner& ADesigner) {
+                FOp.Shot(QStringLiteral("09-designer.png"), &ADesigner);
+                // Closed the way the operator leaves it: the program then
+                // stores the template as the operator's own.
+                FOp.Key(&ADesigner, Qt::Key_Escape);
+            });
+        FOp.NoMessages();
+        const QString file = QApplication::applicationDirPath() + QStringLiteral("/report01.fr3");
+        if (!QFile::exists(file))
+            FOp.Fail(QStringLiteral("closing the designer did not store ") + file);
+        FOp.Log(QStringLiteral("  the designer stored ") + file);
+    }
+
+    const TDemoOptions& FOptions;
+    TDemoOperator FOp;
+    TTabControl* FPages;
+    TAniIndicator* FAni;
+    QStringList FCodes;
+};
+
+} // namespace
+
+int RunDemoWalk(QWidget& AWindow, const TDemoOptions& AOptions)
+{
+    try {
+        TWalk walk(AWindow, AOptions);
+        walk.Run();
+        TDemoOperator::Log(QStringLiteral("the walk is complete; the program ends"));
+        return 0;
+    } catch (const TDemoFailure& e) {
+        TDemoOperator::Log(QString::fromStdString(e.what()));
+    }
+    // Whatever is still open goes, then the program ends as if closed.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != &AWindow && widget->isVisible())
+            widget->close();
+    AWindow.close();
+    return 1;
+}
+
+} // namespace zelvo
