@@ -121,10 +121,15 @@ protected:
         return frame;
     }
 
-    // Nothing in the program folder changed: the old program, no "_moved" file, no staging left.
+    // Nothing in the program folder changed: the old program, which still starts, no "_moved"
+    // file, no staging left.
     void ExpectNothingMoved() const
     {
         EXPECT_EQ(ReadAll(ProgramFile()), KOldProgram);
+        QProcess old;
+        old.start(ProgramFile(), {});
+        EXPECT_TRUE(old.waitForFinished(10000));
+        EXPECT_EQ(old.readAllStandardOutput(), "old build\n");
         EXPECT_FALSE(QFile::exists(MovedFile()));
         const QStringList left =
             QDir(FProgramDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -328,6 +333,50 @@ TEST_F(UpdateDownload, EntryLeavingTheProgramFolderWritesNothingOutside)
     PressJa(name);
     EXPECT_FALSE(QFile::exists(QFileInfo(FProgramDir.path()).dir().filePath(QStringLiteral("escaped.txt"))));
     ExpectNothingMoved();
+}
+
+// Over HTTPS the release server must prove itself: against the program's trust (the system
+// server's extra CA) the archive comes, without it nothing is fetched and nothing moves.
+TEST_F(UpdateDownload, HttpsDownloadOnlyFromAVerifiedServer)
+{
+    QTemporaryDir ca;
+    QProcess make;
+    make.start(qEnvironmentVariable("ZELVO_SOURCE_DIR") +
+                   QStringLiteral("/scripts/test-services/make-test-ca.sh"),
+               {ca.path()});
+    ASSERT_TRUE(make.waitForFinished(30000) && make.exitCode() == 0)
+        << make.readAllStandardError().toStdString();
+    QProcess https;
+    const int port =
+        StartRefServer(https, {QStringLiteral("--db"), ca.filePath(QStringLiteral("ref.db")),
+                               QStringLiteral("--updates-dir"), Server->UpdatesDir(),
+                               QStringLiteral("--cert"), ca.filePath(QStringLiteral("server.crt")),
+                               QStringLiteral("--key"), ca.filePath(QStringLiteral("server.key"))});
+    const QString name = QStringLiteral("zelvo_2026121501_tls.zip");
+    WriteZip(Served(name), {{"zelvo", KNewProgram}});
+    Sign(Served(name));
+    const auto pressJa = [&] {
+        auto* frame = new TfraUpdate(Owner.get());
+        frame->DownloadUrl = QStringLiteral("https://localhost:%1/updates/%2").arg(port).arg(name);
+        frame->show();
+        QTest::mouseClick(frame->btnJaOk, Qt::LeftButton);
+        return frame;
+    };
+
+    pressJa();
+    const QStringList shown = Dialogs->Texts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Das Update konnte nicht heruntergeladen werden.")))
+        << shown[0].toStdString();
+    ExpectNothingMoved();
+
+    SetIni(QStringLiteral("sys.rest.cafile"), ca.filePath(QStringLiteral("ca.crt")));
+    TfraUpdate* frame = pressJa();
+    EXPECT_EQ(Dialogs->Texts().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(GetTag(frame->lbJaOk), 1);
+    EXPECT_EQ(ReadAll(ProgramFile()), KNewProgram);
+    EXPECT_EQ(ReadAll(MovedFile()), KOldProgram);
+    StopRefServer(https);
 }
 
 } // namespace
