@@ -77,9 +77,11 @@ void TDemoOperator::WaitFor(const QString& AWhat, const std::function<bool()>& A
 
 void TDemoOperator::Click(QWidget* AControl) const
 {
-    const QString name = AControl->objectName().isEmpty()
-                             ? QString::fromLatin1(AControl->metaObject()->className())
-                             : AControl->objectName();
+    QString name = AControl->objectName();
+    if (name.isEmpty())
+        name = AControl->property("text").toString().remove(u'&');
+    if (name.isEmpty())
+        name = QString::fromLatin1(AControl->metaObject()->className());
     WaitFor(QStringLiteral("\"%1\" ready to be clicked").arg(name),
             [&] { return AControl->isVisible() && AControl->isEnabled() && !(FBusy && FBusy()); });
     Log(QStringLiteral("  click \"%1\"").arg(name));

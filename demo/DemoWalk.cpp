@@ -37,7 +37,7 @@ class TWalk
 {
 public:
     TWalk(QWidget& AWindow, const TDemoOptions& AOptions)
-        : FOptions(AOptions), FOp(AWindow, AOptions.ShotDir),
+        : FWindow(AWindow), FOptions(AOptions), FOp(AWindow, AOptions.ShotDir),
           FPages(FOp.Find<TTabControl>(QStringLiteral("tcMain"))),
           FAni(FOp.Find<TAniIndicator>(QStringLiteral("AniInd")))
     {
@@ -83,6 +83,11 @@ private:
     void Login()
     {
         FOp.Step(QStringLiteral("the login frame"));
+        // Without a window manager nobody gives the window the focus, as a
+        // desktop would when the program starts: message boxes then open over
+        // the window and keys go where the operator clicked.
+        FWindow.activateWindow();
+        FOp.WaitFor(QStringLiteral("the window to become active"), [&] { return FWindow.isActiveWindow(); });
         FOp.WaitFor(QStringLiteral("the login frame"), [&] {
             const QWidget* frame = FOp.Lookup<QWidget>(QStringLiteral("fraLogin"));
             const QWidget* user = FOp.Lookup<QLineEdit>(QStringLiteral("edUser"));
@@ -172,7 +177,7 @@ private:
 
     void Check()
     {
-        FOp.Step(QStringLiteral("tile \"Ticket Check\" with the printed code ") + FCodes.first());
+        FOp.Step(QStringLiteral("tile \"Ticket Check\" with the ticket code ") + FCodes.first());
         Back(KHomePage);
         FOp.Click(Find<QToolButton>("Layout2"));
         WaitForPage(KCheckPage, QStringLiteral("the check page"));
@@ -228,6 +233,7 @@ private:
         FOp.Log(QStringLiteral("  the designer stored ") + file);
     }
 
+    QWidget& FWindow;
     const TDemoOptions& FOptions;
     TDemoOperator FOp;
     TTabControl* FPages;
