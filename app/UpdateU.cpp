@@ -98,6 +98,21 @@ void LogRemote(const QString& AText)
     SendMessage(QStringLiteral("LogE|") + AText);
 }
 
+// Downloads AUrl into AFile: "ok", or the failure as the log and the system server get it.
+QString Fetch(HttpClient& AClient, const QString& AUrl, const QString& AFile)
+{
+    try {
+        AClient.download(AUrl, AFile);
+        AClient.disconnect();
+        LogI(QStringLiteral("DownloadFile:Completed"));
+        return QStringLiteral("ok");
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Fehler:DownloadFile: ") + ExceptionMessage(e);
+        LogRemote(text);
+        return text;
+    }
+}
+
 } // namespace
 
 TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QString& AGroup,
@@ -413,18 +428,9 @@ void TfraUpdate::btnJaOkClick()
         const QString signatureUrl = SignatureUrl(url);
         const QString signatureFile = archive + QStringLiteral(".sig");
         LogI(QStringLiteral("DownloadFile:Url=") + signatureUrl + QStringLiteral(";File=") + signatureFile);
-        try {
-            HttpClient client;
-            ConfigureClient(client);
-            client.download(signatureUrl, signatureFile);
-            client.disconnect();
-            LogI(QStringLiteral("DownloadFile:Completed"));
-            return QStringLiteral("ok");
-        } catch (const std::exception& e) {
-            const QString text = QStringLiteral("Fehler:DownloadFile: ") + ExceptionMessage(e);
-            LogRemote(text);
-            return text;
-        }
+        HttpClient client;
+        ConfigureClient(client);
+        return Fetch(client, signatureUrl, signatureFile);
     });
     if (!IsResultOk(result)) {
         FRunning = false;
@@ -566,16 +572,7 @@ QString TfraUpdate::DownloadFile(const QString& AUrl, const QString& AFile)
         }
         return self && !IsTerminating();
     });
-    try {
-        client.download(AUrl, AFile);
-        client.disconnect();
-        LogI(QStringLiteral("DownloadFile:Completed"));
-        return QStringLiteral("ok");
-    } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Fehler:DownloadFile: ") + ExceptionMessage(e);
-        LogRemote(text);
-        return text;
-    }
+    return Fetch(client, AUrl, AFile);
 }
 
 void TfraUpdate::IdHTTP1WorkBegin(qint64 AWorkCountMax)
