@@ -57,6 +57,17 @@ void TDemoOperator::Fail(const QString& AText) const
         QStringLiteral("step %1 (%2) failed: %3").arg(FStep).arg(FStepText, AText).toStdString());
 }
 
+bool TDemoOperator::Within(int AMs, const std::function<bool()>& ACondition) const
+{
+    const QDeadlineTimer deadline(AMs);
+    while (!ACondition()) {
+        if (!FWindow || deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 void TDemoOperator::WaitFor(const QString& AWhat, const std::function<bool()>& ACondition, int AMs) const
 {
     const QDeadlineTimer deadline(AMs);

@@ -59,6 +59,8 @@ public:
         return control;
     }
 
+    // Runs the event loop until ACondition holds or AMs have passed; true when it holds.
+    bool Within(int AMs, const std::function<bool()>& ACondition) const;
     // Runs the event loop until ACondition holds; fails with AWhat otherwise.
     void WaitFor(const QString& AWhat, const std::function<bool()>& ACondition, int AMs = WaitMs) const;
     // Waits until AControl is shown, enabled and still, then clicks its centre.

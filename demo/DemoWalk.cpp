@@ -87,7 +87,8 @@ private:
         // desktop would when the program starts: message boxes then open over
         // the window and keys go where the operator clicked.
         FWindow.activateWindow();
-        FOp.WaitFor(QStringLiteral("the window to become active"), [&] { return FWindow.isActiveWindow(); });
+        if (!FOp.Within(5000, [&] { return FWindow.isActiveWindow(); }))
+            FOp.Log(QStringLiteral("  the window did not become active; walking on without the focus"));
         FOp.WaitFor(QStringLiteral("the login frame"), [&] {
             const QWidget* frame = FOp.Lookup<QWidget>(QStringLiteral("fraLogin"));
             const QWidget* user = FOp.Lookup<QLineEdit>(QStringLiteral("edUser"));

@@ -23,7 +23,8 @@ export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
 # folder: it runs from a folder of its own, with a home of its own.
 run=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-demo.XXXXXX")
 mkdir -p "$run/home"
-export HOME=$run/home
+mkdir -m 700 "$run/runtime"
+export HOME=$run/home XDG_RUNTIME_DIR=$run/runtime
 
 server=
 cups=
