@@ -6,7 +6,6 @@
 #include "TSwitch.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -14,6 +13,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,15 +38,21 @@ constexpr qint64 KAutoLoginWindowSec = 11;
 // developer mode. Passwords are never built in.
 const QString KDesignUser = QStringLiteral("demo@zelvo.example");
 
+// Fields high enough for a finger.
+constexpr int KEditHeight = 40;
+
 const QString KStyle = QStringLiteral(R"(
 QFrame#rectLogin { background: rgba(8, 7, 7, 211); }
-QFrame#Rectangle4 { background: rgba(224, 224, 224, 149); border-radius: 22px; }
+QFrame#Rectangle4 { background: #e3e6e6; border-radius: 22px; }
 QLineEdit#edUser, QLineEdit#edPassword {
     background: #ffffff; color: #202020; border: 1px solid #a0a0a0; border-radius: 4px;
-    padding: 2px 8px; font-size: 16px;
+    padding: 2px 8px; font-size: 16px; min-height: 0;
 }
 QLabel#lbSaveUser, QLabel#lbSavePassword { font-size: 13px; color: #696969; }
-QPushButton#btnLogin { background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; }
+QPushButton#btnLogin {
+    background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; min-height: 0; padding: 0;
+}
+QPushButton#btnLogin:pressed { background: #cfd8d7; }
 QPushButton#btnLogin:focus { border: 2px solid #2a9d8f; }
 QLabel#Label2 { font-size: 16px; color: #696969; }
 QLabel#lbCheckServer { font-size: 40px; color: #ffffff; }
@@ -67,6 +73,8 @@ QWidget* SwitchRow(QWidget* AParent, const char* AName, TLabel* ALabel, TSwitch*
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ALabel, 1);
+    // No wider than its track, so that it ends flush with the fields.
+    ASwitch->setFixedWidth(42);
     layout->addWidget(ASwitch);
     return row;
 }
@@ -125,30 +133,44 @@ void TfraLogin::BuildControls()
         Named(new TLabel(QStringLiteral("Prüfe Server-Verbindung..."), rectLogin), "lbCheckServer");
     lbCheckServer->setAlignment(Qt::AlignCenter);
 
+    // The column keeps its designed width; its height gives way in the gaps
+    // and the logo card when the window is low, so that the login button
+    // always stays whole and nothing overlaps.
     auto* column = new QWidget(rectLogin);
-    column->setFixedSize(292, 478);
+    column->setFixedWidth(292);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     auto* outer = new QVBoxLayout(rectLogin);
-    outer->setContentsMargins(0, 0, 0, 100);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     outer->addWidget(lbCheckServer, 0, Qt::AlignTop);
-    outer->addStretch();
+    outer->addStretch(1);
     outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch();
+    outer->addStretch(1);
+    // The bottom margin, given up first when room is short.
+    outer->addSpacerItem(new QSpacerItem(0, 100, QSizePolicy::Minimum, QSizePolicy::Maximum));
 
+    // The logo card is 150 high, or down to 72 when the window is low.
     Rectangle4 = Named(new QFrame(column), "Rectangle4");
-    Rectangle4->setFixedHeight(150);
-    auto* opacity = new QGraphicsOpacityEffect(Rectangle4);
-    opacity->setOpacity(0.7);
-    Rectangle4->setGraphicsEffect(opacity);
+    Rectangle4->setMinimumHeight(72);
+    Rectangle4->setMaximumHeight(150);
+    Rectangle4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     Image9 = Named(new TLabel(Rectangle4), "Image9");
-    Image9->setPixmap(QIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(120, 120));
     Image9->setAlignment(Qt::AlignCenter);
-    auto* logo = new QVBoxLayout(Rectangle4);
+    Image9->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* logo = new QHBoxLayout(Rectangle4);
+    logo->setContentsMargins(16, 12, 16, 12);
+    logo->setSpacing(0);
+    // The picture follows the card; this strut alone gives the card its height.
+    logo->addSpacerItem(new QSpacerItem(0, 150 - 24, QSizePolicy::Fixed, QSizePolicy::Preferred));
     logo->addWidget(Image9);
+    // The logo is drawn anew for the card's size, keeping its proportions.
+    Rectangle4->installEventFilter(this);
 
     edUser = Named(new QLineEdit(KDesignUser, column), "edUser");
     edUser->setPlaceholderText(QStringLiteral("Benutzer"));
     edUser->setToolTip(QStringLiteral("E-Mail"));
-    edUser->setFixedHeight(33);
+    edUser->ensurePolished();
+    edUser->setFixedHeight(KEditHeight);
     lbSaveUser = Named(new TLabel(QStringLiteral("Benutzer merken")), "lbSaveUser");
     Switch1 = Named(new TSwitch, "Switch1");
     Layout1 = SwitchRow(column, "Layout1", lbSaveUser, Switch1);
@@ -156,12 +178,16 @@ void TfraLogin::BuildControls()
     edPassword = Named(new QLineEdit(column), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setPlaceholderText(QStringLiteral("Passwort"));
-    edPassword->setFixedHeight(33);
+    edPassword->ensurePolished();
+    edPassword->setFixedHeight(KEditHeight);
     lbSavePassword = Named(new TLabel(QStringLiteral("Passwort merken")), "lbSavePassword");
     Switch2 = Named(new TSwitch, "Switch2");
     Layout2 = SwitchRow(column, "Layout2", lbSavePassword, Switch2);
 
     btnLogin = Named(new QPushButton(column), "btnLogin");
+    // Style sheets set minimum sizes when they polish; polished first, the
+    // fields and the button keep the sizes given here.
+    btnLogin->ensurePolished();
     btnLogin->setFixedSize(248, 48);
     btnLogin->setCursor(Qt::PointingHandCursor);
     btnLogin->setFocusPolicy(Qt::NoFocus);
@@ -172,19 +198,24 @@ void TfraLogin::BuildControls()
     caption->setContentsMargins(0, 0, 0, 0);
     caption->addWidget(Label2);
 
+    // A fixed gap and a part that gives way when the window is low.
+    const auto gap = [](QVBoxLayout* ALayout, int AFixed, int AFlexible) {
+        ALayout->addSpacing(AFixed);
+        ALayout->addSpacerItem(new QSpacerItem(0, AFlexible, QSizePolicy::Minimum, QSizePolicy::Maximum));
+    };
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Rectangle4);
-    layout->addSpacing(77);
+    gap(layout, 16, 61);
     layout->addWidget(edUser);
     layout->addSpacing(4);
     layout->addWidget(Layout1);
-    layout->addSpacing(22);
+    gap(layout, 12, 10);
     layout->addWidget(edPassword);
     layout->addSpacing(4);
     layout->addWidget(Layout2);
-    layout->addStretch();
+    gap(layout, 18, 12);
     layout->addWidget(btnLogin, 0, Qt::AlignHCenter);
 
     // Tab runs from field to field; the switches follow.
@@ -292,6 +323,12 @@ void TfraLogin::SlideTo(int ATop)
 
 bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == Rectangle4 && AEvent->type() == QEvent::Resize) {
+        const QMargins m = Rectangle4->layout()->contentsMargins();
+        const QSize room = Rectangle4->size().shrunkBy(m).expandedTo({1, 1});
+        Image9->setPixmap(QIcon(QStringLiteral(":/zelvo/logo-wordmark.svg")).pixmap(room));
+        return false;
+    }
     if ((AWatched == edUser || AWatched == edPassword) && AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -66,6 +66,8 @@ void TfrmMain::FormActivate()
 
     LoadPrintTemplate();
 
+    // The status line stays empty until the login names the server.
+    labInfo->clear();
     labInfo->setVisible(ParamStrContains(QStringLiteral("localhost")));
     Delay(11);
 

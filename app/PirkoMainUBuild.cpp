@@ -8,6 +8,7 @@
 #include "TListBox.h"
 #include "TMultiView.h"
 #include "TSwitch.h"
+#include "TTileButton.h"
 
 #include <QFormLayout>
 #include <QGraphicsOpacityEffect>
@@ -247,11 +248,9 @@ void TfrmMain::BuildHomePage()
         {&Layout4, "Layout4", "Abschlag", ":/zelvo/tile-abschlag.svg"},
     };
     for (const Tile& t : tiles) {
-        auto* b = Named(new QToolButton(GridLayout1), t.Name);
+        auto* b = Named(new TTileButton(GridLayout1), t.Name);
         b->setText(QString::fromUtf8(t.Text));
         b->setIcon(QIcon(QString::fromLatin1(t.Icon)));
-        b->setIconSize({112, 112});
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setProperty("role", "tile");
         b->setCursor(Qt::PointingHandCursor);
         GridLayout1->addControl(b);

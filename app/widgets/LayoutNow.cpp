@@ -1,6 +1,7 @@
 #include "LayoutNow.h"
 
 #include <QLayout>
+#include <QStackedWidget>
 #include <QWidget>
 
 namespace zelvo {
@@ -20,6 +21,12 @@ void LayoutNow(QWidget* ARoot)
         if (QLayout* l = w->layout()) {
             l->invalidate();
             l->activate();
+        }
+        // A stack sizes only its current page; the others follow its size
+        // here, before their own layouts run.
+        if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+            for (int i = 0; i < stack->count(); ++i)
+                stack->widget(i)->setGeometry(stack->contentsRect());
         }
     }
 }

@@ -6,6 +6,13 @@ namespace zelvo {
 
 namespace {
 
+// How many cells of ACellWidth, CellGap apart, fit into AWidth; at least one.
+int ColumnsIn(int AWidth, int ACellWidth)
+{
+    const int g = TGridLayout::CellGap;
+    return qMax(1, (AWidth + g) / (qMax(1, ACellWidth) + g));
+}
+
 class CellLayout : public QLayout
 {
 public:
@@ -31,21 +38,26 @@ public:
         QLayout::setGeometry(ARect);
         const int cw = qMax(1, FOwner->itemWidth());
         const int ch = qMax(1, FOwner->itemHeight());
-        const int cols = qMax(1, ARect.width() / cw);
+        const int cols = ColumnsIn(ARect.width(), cw);
         int shown = 0;
         for (QLayoutItem* item : std::as_const(FItems))
             shown += item->isEmpty() ? 0 : 1;
         const int usedCols = qMin(cols, qMax(1, shown));
         const int rows = (shown + cols - 1) / cols;
-        const int left = ARect.left() + qMax(0, (ARect.width() - usedCols * cw) / 2);
-        const int top = ARect.top() + qMax(0, (ARect.height() - rows * ch) / 2);
-        const int m = TGridLayout::CellMargin;
+        const int g = TGridLayout::CellGap;
+        const int left = ARect.left() + qMax(0, (ARect.width() - usedCols * (cw + g) + g) / 2);
+        const int top = ARect.top() + qMax(0, (ARect.height() - rows * (ch + g) + g) / 2);
         int n = 0;
         for (QLayoutItem* item : std::as_const(FItems)) {
             if (item->isEmpty())
                 continue;
-            const QRect cell(left + (n % cols) * cw, top + (n / cols) * ch, cw, ch);
-            item->setGeometry(cell.adjusted(m, m, -m, -m));
+            const QRect cell(left + (n % cols) * (cw + g), top + (n / cols) * (ch + g), cw, ch);
+            // The widget itself, not its layout item: an item would hold a
+            // tool button or push button to its size hint.
+            if (QWidget* w = item->widget())
+                w->setGeometry(cell);
+            else
+                item->setGeometry(cell);
             ++n;
         }
     }
@@ -74,7 +86,7 @@ void TGridLayout::setItemSize(int AWidth, int AHeight)
 
 int TGridLayout::columnCount() const
 {
-    return qMax(1, width() / qMax(1, FItemWidth));
+    return ColumnsIn(width(), FItemWidth);
 }
 
 } // namespace zelvo

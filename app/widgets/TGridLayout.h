@@ -8,8 +8,10 @@ namespace zelvo {
 
 // A panel that places its controls in equal cells of ItemWidth x ItemHeight,
 // left to right and then top to bottom, as many per row as fit; the block of
-// cells is centred. Hidden controls take no cell. The owner decides the cell
-// size (the main window derives it from the window's shape).
+// cells is centred with CellGap between neighbouring cells. Each control is
+// given exactly its cell, whatever its own size hint or size policy, so tiles
+// and buttons fill the panel. Hidden controls take no cell. The owner decides
+// the cell size (the main window derives it from the window's shape).
 class TGridLayout : public QWidget
 {
     Q_OBJECT
@@ -23,8 +25,8 @@ public:
     // Sets the cell size and lays the controls out at once, also on a page
     // that is not shown.
     void setItemSize(int AWidth, int AHeight);
-    // Gap left free around each control inside its cell.
-    static constexpr int CellMargin = 4;
+    // Free space between two neighbouring cells.
+    static constexpr int CellGap = 8;
 
     int columnCount() const;
 

@@ -21,8 +21,11 @@ QPushButton* TListBox::addItem(const QString& AName, const QString& AText)
     entry->setAccessibleName(AName);
     entry->setCheckable(true);
     entry->setFlat(true);
-    entry->setFixedHeight(FItemHeight);
     entry->setProperty("role", "listitem");
+    // Style sheets set minimum sizes when they polish a button; polishing
+    // first keeps the entry's height the list's own.
+    entry->ensurePolished();
+    entry->setFixedHeight(FItemHeight);
     FGroup->addButton(entry, count());
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->count() - 1, entry);

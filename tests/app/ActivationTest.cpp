@@ -93,6 +93,7 @@ TEST_F(Activation, StatusLineShowsTheServerOnlyInTheDeveloperMode)
         StartUnits(localhost ? QStringList{QStringLiteral("localhost")} : QStringList{});
         ShowWindow();
         EXPECT_EQ(Window->labInfo->isVisible(), localhost);
+        EXPECT_TRUE(Window->labInfo->text().isEmpty()) << "empty until the login names the server";
         EndRun();
     }
 }

@@ -1,6 +1,7 @@
 // The main window: its controls, the page state, the back button, the menu
 // and the tile grids.
 
+#include "LoginU.h"
 #include "PirkoMainU.h"
 #include "TClientLayout.h"
 #include "TGridLayout.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -64,6 +66,31 @@ QList<QWidget*> TicketButtons(const TfrmMain& AWindow)
 QList<QWidget*> Tiles(const TfrmMain& AWindow)
 {
     return {AWindow.Layout1, AWindow.Layout2, AWindow.Layout3, AWindow.Layout4};
+}
+
+// Each shown control of AGrid is exactly one cell in size and lies inside the
+// grid; neighbouring cells are CellGap apart, so the controls fill the grid.
+void ExpectControlsFillTheirCells(const TGridLayout& AGrid, const QList<QWidget*>& AControls)
+{
+    const QSize cell(AGrid.itemWidth(), AGrid.itemHeight());
+    QList<int> xs, ys;
+    for (QWidget* c : AControls) {
+        if (c->isHidden())
+            continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->size(), cell);
+        EXPECT_TRUE(AGrid.rect().contains(c->geometry()));
+        xs.append(c->x());
+        ys.append(c->y());
+    }
+    for (QList<int>* edges : {&xs, &ys}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    for (int i = 1; i < xs.size(); ++i)
+        EXPECT_EQ(xs[i] - xs[i - 1], cell.width() + TGridLayout::CellGap);
+    for (int i = 1; i < ys.size(); ++i)
+        EXPECT_EQ(ys[i] - ys[i - 1], cell.height() + TGridLayout::CellGap);
 }
 
 } // namespace
@@ -245,6 +272,17 @@ TEST_F(MainWindow, MenuOpensOnlyOnTheHomePage)
     EXPECT_EQ(w->MultiView1->drawerWidth(), 200);
 }
 
+TEST_F(MainWindow, MenuEntriesKeepTheirHeightAndShowTheirWholeTexts)
+{
+    w->btnMenu->click();
+    ASSERT_TRUE(w->MultiView1->isShowed());
+    for (QPushButton* entry : {w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4}) {
+        SCOPED_TRACE(entry->text().toStdString());
+        EXPECT_EQ(entry->height(), 100);
+        EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), w->MultiView1->drawerWidth() - 8);
+    }
+}
+
 TEST_F(MainWindow, MenuEntriesOpenOptionsAndClose)
 {
     w->btnMenu->click();
@@ -286,11 +324,22 @@ TEST_F(MainWindow, TicketGridFollowsTheWindowShape)
         const auto shape = Shape(TicketButtons(*w));
         EXPECT_EQ(shape.first, c.Columns);
         EXPECT_EQ(shape.second, c.Rows);
-        for (QWidget* b : TicketButtons(*w))
-            EXPECT_TRUE(w->GridLayout2->rect().contains(b->geometry())) << b->objectName().toStdString();
         EXPECT_EQ(w->GridLayout2->itemWidth(), w->GridLayout2->width() / c.Columns - 8);
         EXPECT_EQ(w->GridLayout2->itemHeight(), w->GridLayout2->height() / c.Rows - 8);
+        ExpectControlsFillTheirCells(*w->GridLayout2, TicketButtons(*w));
     }
+}
+
+TEST_F(MainWindow, TilesAndTicketButtonsFillTheirCellsFromTheFirstShow)
+{
+    // Shown at the design size, which is portrait, and never resized since:
+    // the hidden ticket page must have been measured at its real size.
+    ASSERT_LT(w->Rectangle1->width(), w->Rectangle1->height());
+    EXPECT_EQ(w->GridLayout2->itemWidth(), w->GridLayout2->width() / 2 - 8);
+    EXPECT_EQ(w->GridLayout2->itemHeight(), w->GridLayout2->height() / 4 - 8);
+    ExpectControlsFillTheirCells(*w->GridLayout2, TicketButtons(*w));
+    EXPECT_EQ(Shape(Tiles(*w)), std::make_pair(2, 2));
+    ExpectControlsFillTheirCells(*w->GridLayout1, Tiles(*w));
 }
 
 TEST_F(MainWindow, HomeGridStaysTwoByTwoAfterAResizeOnAnotherPage)
@@ -303,8 +352,7 @@ TEST_F(MainWindow, HomeGridStaysTwoByTwoAfterAResizeOnAnotherPage)
         EXPECT_EQ(Shape(Tiles(*w)), std::make_pair(2, 2));
         EXPECT_EQ(w->GridLayout1->itemWidth(), w->Rectangle1->width() / 2 - 8);
         EXPECT_EQ(w->GridLayout1->itemHeight(), w->Rectangle1->height() / 2 - 8);
-        for (QWidget* tile : Tiles(*w))
-            EXPECT_TRUE(w->GridLayout1->rect().contains(tile->geometry()));
+        ExpectControlsFillTheirCells(*w->GridLayout1, Tiles(*w));
     }
 }
 
@@ -326,4 +374,29 @@ TEST_F(MainWindow, FrameLaidOverTheMainAreaFillsIt)
     w->resize(800, 700);
     QTest::qWait(0);
     EXPECT_EQ(frame->geometry(), w->loMain->rect());
+}
+
+TEST_F(MainWindow, LoginColumnStaysWholeAndInOrderDownToASmallWindow)
+{
+    auto* frame = new TfraLogin(w->loMain);
+    frame->show();
+    frame->raise();
+    for (const QSize& size : {QSize(TfrmMain::DesignWidth, TfrmMain::DesignHeight), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        QTest::qWait(0);
+        ASSERT_EQ(frame->geometry(), w->loMain->rect());
+        int above = -1;
+        for (QWidget* c : {static_cast<QWidget*>(frame->Rectangle4), static_cast<QWidget*>(frame->edUser),
+                           frame->Layout1, static_cast<QWidget*>(frame->edPassword), frame->Layout2,
+                           static_cast<QWidget*>(frame->btnLogin)}) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            const QRect r(c->mapTo(frame, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(frame->rect().contains(r));
+            EXPECT_GT(r.top(), above) << "overlaps the control above it";
+            above = r.bottom();
+        }
+        EXPECT_EQ(frame->btnLogin->size(), QSize(248, 48));
+        EXPECT_EQ(frame->btnLogin->visibleRegion(), QRegion(frame->btnLogin->rect())) << "clipped";
+    }
 }
