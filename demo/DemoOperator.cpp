@@ -74,6 +74,10 @@ void TDemoOperator::WaitFor(const QString& AWhat, const std::function<bool()>& A
     while (!ACondition()) {
         if (!FWindow)
             Fail(QStringLiteral("the program's window has gone while waiting for ") + AWhat);
+        // A message no step asked for is why the wait is in vain.
+        if (FMessageName.isEmpty() && !FMessages.isEmpty())
+            Fail(QStringLiteral("the program said: %1 (waiting for %2)")
+                     .arg(FMessages.join(QStringLiteral(" / ")), AWhat));
         if (deadline.hasExpired()) {
             // What the screen showed instead helps whoever reads the failure.
             try {
