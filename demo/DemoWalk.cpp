@@ -56,7 +56,7 @@ public:
         Designer();
         FOp.Step(QStringLiteral("\"Beenden\""));
         Back(KHomePage);
-        FOp.Click(FOp.Find<QToolButton>(QStringLiteral("btnExit")));
+        FOp.Click(Find<QToolButton>("btnExit"));
     }
 
 private:
