@@ -194,6 +194,8 @@ private:
     // ---- Window and navigation (PirkoMainU.cpp) --------------------------------
     void FormCreate();
     void FormResize();
+    // Sizes each ticket button's text so that it fits its button.
+    void FitTicketLabels();
     void LogPrinterResolutions();
     void tcMainChange();
     void btnBackClick();

@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -385,11 +388,27 @@ void TfrmMain::BuildDesignerPage()
 
 void TfrmMain::BuildOptionsPage()
 {
-    auto* page = new QVBoxLayout(tiOptions);
+    // The settings scroll, by finger too, when the window is too low for them.
+    auto* scroll = new QScrollArea(tiOptions);
+    scroll->setObjectName(QStringLiteral("OptionsScroll"));
+    // The area styles its scroll bar when it is built, before it has its
+    // name; a fresh bar takes the theme's rule for the named area.
+    scroll->setVerticalScrollBar(new QScrollBar(Qt::Vertical, scroll));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(tiOptions);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* page = new QVBoxLayout(content);
     page->setContentsMargins(32, 16, 32, 16);
     page->setSpacing(12);
 
-    auto* ticket = new QGroupBox(QStringLiteral("Ticket"), tiOptions);
+    auto* ticket = new QGroupBox(QStringLiteral("Ticket"), content);
     auto* ticketRow = new QHBoxLayout(ticket);
     swReportPreview = Named(new TSwitch(ticket), "swReportPreview");
     auto* previewCaption = new TLabel(QStringLiteral("Vorschau anzeigen"), ticket);
@@ -401,7 +420,7 @@ void TfrmMain::BuildOptionsPage()
     ticketRow->addStretch();
     ticketRow->addWidget(SpeedButton13);
 
-    auto* templ = new QGroupBox(QStringLiteral("Druckvorlage"), tiOptions);
+    auto* templ = new QGroupBox(QStringLiteral("Druckvorlage"), content);
     auto* templRow = new QHBoxLayout(templ);
     btnEditTemplate = Button(templ, "btnEditTemplate", QStringLiteral("Bearbeiten"));
     btnTemplateStandard = Button(templ, "btnTemplateStandard", QStringLiteral("Standard wiederherstellen"));
@@ -409,7 +428,7 @@ void TfrmMain::BuildOptionsPage()
     templRow->addStretch();
     templRow->addWidget(btnTemplateStandard);
 
-    auto* proxy = new QGroupBox(QStringLiteral("Proxy"), tiOptions);
+    auto* proxy = new QGroupBox(QStringLiteral("Proxy"), content);
     auto* proxyLayout = new QVBoxLayout(proxy);
     auto* fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -421,10 +440,18 @@ void TfrmMain::BuildOptionsPage()
     edProxyPassword = Edit(proxy, "edProxyPassword");
     // The proxy password is a secret: never shown in clear on the counter.
     edProxyPassword->setEchoMode(QLineEdit::Password);
-    fields->addRow(new TLabel(QStringLiteral("Host"), proxy), edProxyHost);
-    fields->addRow(new TLabel(QStringLiteral("Port"), proxy), edProxyPort);
-    fields->addRow(new TLabel(QStringLiteral("Username"), proxy), edProxyUsername);
-    fields->addRow(new TLabel(QStringLiteral("Password"), proxy), edProxyPassword);
+    // A label as high as its field, so that its text sits beside the field's.
+    const auto addRow = [&](const QString& ACaption, QLineEdit* AEdit) {
+        auto* label = new TLabel(ACaption, proxy);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AEdit->ensurePolished();
+        label->setMinimumHeight(AEdit->sizeHint().height());
+        fields->addRow(label, AEdit);
+    };
+    addRow(QStringLiteral("Host"), edProxyHost);
+    addRow(QStringLiteral("Port"), edProxyPort);
+    addRow(QStringLiteral("Username"), edProxyUsername);
+    addRow(QStringLiteral("Password"), edProxyPassword);
     proxyLayout->addLayout(fields);
     auto* proxyButtons = new QHBoxLayout;
     btnTestConnection = Button(proxy, "btnTestConnection", QStringLiteral("Verbindung testen"));

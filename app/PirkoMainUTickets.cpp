@@ -238,6 +238,7 @@ void TfrmMain::AssignTicketList()
         SetTagString(label, QStringLiteral("%1|%2").arg(r).arg(TicketList->GetStrings(r)));
         SetTag(label, n);
     }
+    FitTicketLabels();
 }
 
 QString TfrmMain::GetPriceStr(int AIndex) const

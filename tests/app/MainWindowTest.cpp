@@ -8,6 +8,7 @@
 #include "TListBox.h"
 #include "TMultiView.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -399,4 +400,25 @@ TEST_F(MainWindow, LoginColumnStaysWholeAndInOrderDownToASmallWindow)
         EXPECT_EQ(frame->btnLogin->size(), QSize(248, 48));
         EXPECT_EQ(frame->btnLogin->visibleRegion(), QRegion(frame->btnLogin->rect())) << "clipped";
     }
+}
+
+TEST_F(MainWindow, TicketTextsShrinkToFitTheirButtonsOnASmallWindow)
+{
+    for (TLabel* label : w->lbTicket)
+        label->setText(QStringLiteral("10 x 10080 Minuten\r\n20,00 € / 200,00 €\r\nWochenticket für Gäste"));
+    for (const QSize& size : {QSize(800, 600), QSize(1600, 1200)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        QTest::qWait(0);
+        for (TLabel* label : w->lbTicket) {
+            auto* button = label->parentWidget();
+            const QSize room = button->size().shrunkBy(button->layout()->contentsMargins());
+            const QRect text = label->fontMetrics().boundingRect(
+                QRect(QPoint(0, 0), room), Qt::AlignCenter | Qt::TextWordWrap, label->text());
+            EXPECT_LE(text.width(), room.width()) << button->objectName().toStdString();
+            EXPECT_LE(text.height(), room.height()) << button->objectName().toStdString();
+        }
+    }
+    // Where there is room the texts keep their full size.
+    EXPECT_EQ(w->lbTicket[0]->font().pixelSize(), 26);
 }
