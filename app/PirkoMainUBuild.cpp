@@ -399,6 +399,7 @@ void TfrmMain::BuildOptionsPage()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("OptionsContent"));
     scroll->setWidget(content);
     auto* outer = new QVBoxLayout(tiOptions);
     outer->setContentsMargins(0, 0, 0, 0);
