@@ -13,6 +13,7 @@
 #include "PirkoMainU.h"
 #include "RefServerProcess.h"
 #include "UnitInit.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,19 +32,6 @@ namespace zelvo::test {
 inline const QString KDemoUser = QStringLiteral("demo@zelvo.example");
 inline const QString KDemoPassword = QStringLiteral("zelvo-demo");
 inline const QString KDemoHotspot = QStringLiteral("Zelvo Demo-Hotspot");
-
-// Runs the event loop until ACondition holds or AMs have passed.
-inline bool WaitFor(const std::function<bool()>& ACondition, int AMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > AMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // zelvo-refserver with demo data, started once per test suite.
 class TRefServerProcess

@@ -13,8 +13,8 @@
 #include "OrvelUtils.h"
 #include "UnitInit.h"
 #include "UpdateU.h"
+#include "WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -26,18 +26,6 @@
 namespace zelvo::test {
 
 inline const QByteArray KOldProgram = "#!/bin/sh\necho old build\n";
-
-inline bool WaitFor(const std::function<bool()>& ACondition, int AMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > AMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 inline QByteArray ReadAll(const QString& AFile)
 {
