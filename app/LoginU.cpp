@@ -58,13 +58,6 @@ QLabel#Label2 { font-size: 16px; color: #696969; }
 QLabel#lbCheckServer { font-size: 40px; color: #ffffff; }
 )");
 
-template <class T> T* Named(T* AControl, const char* AName)
-{
-    AControl->setObjectName(QLatin1String(AName));
-    AControl->setAccessibleName(QLatin1String(AName));
-    return AControl;
-}
-
 // A row of a label and its switch.
 QWidget* SwitchRow(QWidget* AParent, const char* AName, TLabel* ALabel, TSwitch* ASwitch)
 {

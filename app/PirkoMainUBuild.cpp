@@ -30,15 +30,6 @@ namespace zelvo {
 
 namespace {
 
-// Controls carry their field name as object name and as accessible name, so
-// code, tests and automation tools find them the same way.
-template <class T> T* Named(T* AControl, const char* AName)
-{
-    AControl->setObjectName(QLatin1String(AName));
-    AControl->setAccessibleName(QLatin1String(AName));
-    return AControl;
-}
-
 QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& AText, const QString& AIcon,
                         Qt::ToolButtonStyle AStyle)
 {

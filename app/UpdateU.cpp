@@ -63,13 +63,6 @@ QPushButton#btnJaOk, QPushButton#btnNein {
 QPushButton#btnJaOk:focus { border: 2px solid #2a9d8f; }
 )");
 
-template <class T> T* Named(T* AControl, const char* AName)
-{
-    AControl->setObjectName(QLatin1String(AName));
-    AControl->setAccessibleName(QLatin1String(AName));
-    return AControl;
-}
-
 bool Differs(const QString& AOffer, const QString& ALast)
 {
     return !AOffer.isEmpty() && AOffer.compare(ALast, Qt::CaseInsensitive) != 0;

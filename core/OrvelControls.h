@@ -18,6 +18,15 @@ void SetTag(QObject* AObject, int AValue);
 QString GetTagString(const QObject* AObject);
 void SetTagString(QObject* AObject, const QString& AValue);
 
+// Controls carry their field name as object name and as accessible name, so
+// code, tests and automation tools find them the same way.
+template <class T> T* Named(T* AControl, const char* AName)
+{
+    AControl->setObjectName(QLatin1String(AName));
+    AControl->setAccessibleName(QLatin1String(AName));
+    return AControl;
+}
+
 // The label of our screens. Code that looks for the text of a button finds it
 // by this class ("TLabel"), also through classes derived from it.
 class TLabel : public QLabel
