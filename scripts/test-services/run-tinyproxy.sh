@@ -43,14 +43,31 @@ chmod 644 "$dir/tinyproxy.conf"
 tinyproxy -d -c "$dir/tinyproxy.conf" &
 proxy_pid=$!
 
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo READY
+# Ready when the port answers as tinyproxy: another program that happens to hold the port (it was
+# only free a moment ago) must not pass for the proxy.
+answers_as_proxy() {
+  local reply
+  exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+  printf 'GET http://127.0.0.1/ HTTP/1.0\r\n\r\n' >&3
+  reply=$(timeout 5 cat <&3 || true)
+  exec 3<&- 3>&-
+  [[ $reply == *"Server: tinyproxy"* ]]
+}
+# A loaded machine may take a while; the caller waits for one line either way.
+ready=
+for _ in $(seq 1 600); do
+  kill -0 "$proxy_pid" 2>/dev/null || { echo "tinyproxy did not start (is port $port taken?)" >&2; exit 1; }
+  if answers_as_proxy 2>/dev/null; then
+    ready=1
     break
   fi
-  kill -0 "$proxy_pid" 2>/dev/null || { echo "tinyproxy did not start" >&2; exit 1; }
   sleep 0.05
 done
+if [ -z "$ready" ]; then
+  echo "tinyproxy does not answer on port $port" >&2
+  exit 1
+fi
+echo READY
 
 deadline=$((SECONDS + lifetime))
 while [ $SECONDS -lt $deadline ] && kill -0 "$parent" 2>/dev/null && kill -0 "$proxy_pid" 2>/dev/null; do

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <httplib.h>
@@ -63,6 +64,13 @@ public:
             throw std::runtime_error("LocalHttpServer: cannot bind");
         FScheme = ATls ? "https" : "http";
         FThread = std::thread([this] { FServer->listen_after_bind(); });
+        // A stop() before the accept loop runs is lost and the loop never ends: start() returns
+        // only once the loop is running.
+        for (int waited = 0; !FServer->is_running(); ++waited) {
+            if (waited > 10000)
+                throw std::runtime_error("LocalHttpServer: the accept loop does not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     void stop()
     {
