@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick locales fonts-liberation fonts-dejavu-core
   sqlite3 zip unzip poppler-utils openssl ca-certificates
   # real peers for tests: a default printer and an HTTP proxy
-  cups cups-client cups-bsd printer-driver-cups-pdf tinyproxy
+  cups cups-client cups-bsd printer-driver-cups-pdf tinyproxy python3-minimal
 )
 
 missing=()

@@ -99,14 +99,27 @@ EOF
 cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
 cupsd_pid=$!
 
+fail() {
+  echo "$1" >&2
+  cat "$dir/log/error_log" >&2 2>/dev/null || true
+  exit 1
+}
+
 export CUPS_SERVER="127.0.0.1:$port"
-for _ in $(seq 1 200); do
-  lpstat -r >/dev/null 2>&1 && break
-  kill -0 "$cupsd_pid" 2>/dev/null || { echo "cupsd did not start:" >&2; cat "$dir/log/error_log" >&2 || true; exit 1; }
+# A loaded machine may take a while; the caller waits for one line either way.
+ready=
+for _ in $(seq 1 600); do
+  kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd did not start (is port $port taken?):"
+  if lpstat -r >/dev/null 2>&1; then
+    ready=1
+    break
+  fi
   sleep 0.05
 done
-lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>/dev/null
-lpadmin -d "$queue"
+[ -n "$ready" ] || fail "cupsd does not answer on port $port:"
+# lpadmin warns that printer drivers are deprecated; only its failure is worth showing.
+out=$(lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>&1) || fail "the queue $queue cannot be added: $out"
+out=$(lpadmin -d "$queue" 2>&1) || fail "the queue $queue cannot become the default: $out"
 echo "READY $port $dir/out $dir/spool"
 
 deadline=$((SECONDS + lifetime))
