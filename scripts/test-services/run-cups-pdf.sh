@@ -118,7 +118,12 @@ for _ in $(seq 1 600); do
 done
 [ -n "$ready" ] || fail "cupsd does not answer on port $port:"
 # lpadmin warns that printer drivers are deprecated; only its failure is worth showing.
-out=$(lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>&1) || fail "the queue $queue cannot be added: $out"
+# A daemon that has just begun to answer may still refuse the first change.
+for attempt in 1 2 3 4 5; do
+  out=$(lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>&1) && break
+  [ "$attempt" = 5 ] && fail "the queue $queue cannot be added: $out"
+  sleep 0.5
+done
 out=$(lpadmin -d "$queue" 2>&1) || fail "the queue $queue cannot become the default: $out"
 echo "READY $port $dir/out $dir/spool"
 
