@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
@@ -99,9 +98,7 @@ TfraLogin::TfraLogin(QWidget* AOwner) : QWidget(AOwner), FControl(AOwner)
     setStyleSheet(KStyle);
     BuildControls();
 
-    FSlide = new QPropertyAnimation(this, "pos", this);
-    FSlide->setDuration(SlideMs);
-    FSlide->setEasingCurve(QEasingCurve::Linear);
+    FSlide = new TOverlaySlide(this);
 
     if (!ParamStrContains(QStringLiteral("localhost"))) {
         edUser->clear();
@@ -290,28 +287,8 @@ void TfraLogin::ShowVisibleLogin()
         }
     }
 
-    setGeometry(0, FControl->height(), FControl->width(), FControl->height());
-    show();
-    raise();
+    FSlide->In();
     (edUser->text().isEmpty() ? edUser : edPassword)->setFocus();
-    SlideTo(0);
-
-    // Once the slide has ended the frame fills its owner again, so that it
-    // follows later resizing.
-    // A timer rather than a sleeping worker: the shared pool's threads are
-    // needed by the login's own tasks and by painting.
-    QTimer::singleShot(SlideMs, this, [this] {
-        if (isVisible())
-            setGeometry(FControl->rect());
-    });
-}
-
-void TfraLogin::SlideTo(int ATop)
-{
-    FSlide->stop();
-    FSlide->setStartValue(pos());
-    FSlide->setEndValue(QPoint(0, ATop));
-    FSlide->start();
 }
 
 bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -361,11 +338,7 @@ void TfraLogin::btnLoginClick()
 
 void TfraLogin::LoginSucceeded()
 {
-    // Out of view the frame stays hidden, so that filling the owner on a
-    // resize does not bring it back.
-    SlideTo(-height());
-    connect(
-        FSlide, &QPropertyAnimation::finished, this, [this] { hide(); }, Qt::SingleShotConnection);
+    FSlide->Out();
 
     SetIni(KSaveUserChecked, Switch1->isChecked());
     SetIni(KSavePasswordChecked, Switch2->isChecked());

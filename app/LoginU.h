@@ -6,6 +6,7 @@
 // itself, without showing the frame.
 
 #include "OrvelControls.h"
+#include "TOverlaySlide.h"
 
 #include <QWidget>
 #include <functional>
@@ -13,7 +14,6 @@
 class QFrame;
 class QKeyEvent;
 class QLineEdit;
-class QPropertyAnimation;
 class QPushButton;
 
 namespace zelvo {
@@ -73,7 +73,7 @@ public:
     TLabel* lbCheckServer;
 
     // Time of each slide of the frame.
-    static constexpr int SlideMs = 200;
+    static constexpr int SlideMs = TOverlaySlide::DurationMs;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -84,11 +84,10 @@ private:
     // Reads the automatic-login key; true when it is fresh and complete.
     bool ReadAutoLoginKey();
     void ShowVisibleLogin();
-    void SlideTo(int ATop);
     void LoginSucceeded();
     void LoginFailed(const QString& AText);
 
-    QPropertyAnimation* FSlide;
+    TOverlaySlide* FSlide;
     // A login is running; a second press meanwhile is ignored.
     bool FLoginRunning = false;
 };

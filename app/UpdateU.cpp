@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -208,7 +207,7 @@ TfraUpdate* TfraUpdate::Check(QWidget* AOwner)
         return nullptr;
 
     auto* frame = new TfraUpdate(AOwner);
-    frame->SlideIn();
+    frame->FSlide->In();
     frame->DownloadForce = Offer(QStringLiteral("update.force")) == QStringLiteral("1");
     frame->DownloadConfirm = Offer(QStringLiteral("update.confirm")) == QStringLiteral("1");
     frame->DownloadUrl = choice.Candidate;
@@ -239,9 +238,7 @@ TfraUpdate::TfraUpdate(QWidget* AOwner) : QWidget(AOwner)
     setStyleSheet(KStyle);
     BuildControls();
 
-    FSlide = new QPropertyAnimation(this, "pos", this);
-    FSlide->setDuration(SlideMs);
-    FSlide->setEasingCurve(QEasingCurve::Linear);
+    FSlide = new TOverlaySlide(this);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -335,41 +332,9 @@ void TfraUpdate::BuildControls()
     connect(btnNein, &QPushButton::clicked, this, &TfraUpdate::btnNeinClick);
 }
 
-void TfraUpdate::SlideIn()
-{
-    QWidget* owner = parentWidget();
-    setGeometry(0, owner->height(), owner->width(), owner->height());
-    show();
-    raise();
-    FSlide->stop();
-    FSlide->setStartValue(pos());
-    FSlide->setEndValue(QPoint(0, 0));
-    FSlide->start();
-
-    // Once the slide has ended the frame fills its owner again, so that it follows resizing.
-    // A timer rather than a pool task: a worker waiting for this thread would hold one of the
-    // few pool threads that painting may need meanwhile.
-    QTimer::singleShot(SlideMs, this, [this] {
-        if (isVisible() && FSlide->endValue().toPoint().y() == 0)
-            setGeometry(parentWidget()->rect());
-    });
-}
-
-void TfraUpdate::SlideOut()
-{
-    FSlide->stop();
-    FSlide->setStartValue(pos());
-    FSlide->setEndValue(QPoint(0, -height()));
-    FSlide->start();
-    // Out of view the frame stays hidden, so that filling the owner on a resize does not bring
-    // it back.
-    connect(
-        FSlide, &QPropertyAnimation::finished, this, [this] { hide(); }, Qt::SingleShotConnection);
-}
-
 void TfraUpdate::btnNeinClick()
 {
-    SlideOut();
+    FSlide->Out();
 }
 
 QString TfraUpdate::ArchiveFile() const
@@ -506,7 +471,7 @@ void TfraUpdate::Refuse(const QString& AOperatorText, const QString& ALogText)
     QPointer<TfraUpdate> self(this);
     Error(AOperatorText + KKept + QStringLiteral("\n\n") + ALogText, [self] {
         if (self)
-            self->SlideOut();
+            self->FSlide->Out();
     });
 }
 

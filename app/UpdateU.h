@@ -7,12 +7,12 @@
 // the new program, which then logs in by itself.
 
 #include "OrvelControls.h"
+#include "TOverlaySlide.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
-class QPropertyAnimation;
 class QPushButton;
 class QTimer;
 
@@ -96,12 +96,10 @@ public:
     QTimer* Timer1;
 
     // Time of each slide of the frame.
-    static constexpr int SlideMs = 200;
+    static constexpr int SlideMs = TOverlaySlide::DurationMs;
 
 private:
     void BuildControls();
-    void SlideIn();
-    void SlideOut();
     // The downloaded archive and its signature, in the program folder.
     QString ArchiveFile() const;
     // Installs the verified archive; "ok" or the operator's text. Sets MovedNothing.
@@ -111,7 +109,7 @@ private:
     void Refuse(const QString& AOperatorText, const QString& ALogText);
     void WriteRestartSettings();
 
-    QPropertyAnimation* FSlide;
+    TOverlaySlide* FSlide;
     bool FRunning = false;
 };
 
