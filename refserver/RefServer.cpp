@@ -66,6 +66,12 @@ int TRefServer::Start()
     FServer->set_keep_alive_max_count(1000);
     FServer->set_keep_alive_timeout(30);
     InstallRoutes();
+    // The HTTP library's default also sets SO_REUSEPORT, which lets a second server share a busy
+    // port and take half of its connections; a busy port has to be refused instead.
+    FServer->set_socket_options([](socket_t ASocket) {
+        const int yes = 1;
+        setsockopt(ASocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 
     if (options.Port == 0)
         FPort = FServer->bind_to_any_port(options.Host);

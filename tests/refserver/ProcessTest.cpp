@@ -46,6 +46,29 @@ TEST(RefServerProcess, PrintsItsEphemeralPortAndServesUntilTerminated)
     EXPECT_EQ(server.exitCode(), 0);
 }
 
+// Tests that need a fixed port (80 for the developer mode) rely on a busy port being refused,
+// not silently shared.
+TEST(RefServerProcess, RefusesAPortAnotherServerListensOn)
+{
+    QProcess first;
+    first.start(Program(), {"--port", "0", "--db", ":memory:"});
+    QByteArray out;
+    while (!out.contains("REFSERVER_URL=") && first.waitForReadyRead(10000))
+        out += first.readAllStandardOutput();
+    const auto port =
+        QRegularExpression(QStringLiteral("REFSERVER_PORT=(\\d+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(port.hasMatch()) << out.toStdString();
+
+    QProcess second;
+    second.start(Program(), {"--port", port.captured(1), "--db", ":memory:"});
+    ASSERT_TRUE(second.waitForFinished(10000)) << "the second server shares the port";
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_TRUE(
+        second.readAllStandardError().contains("cannot listen on 127.0.0.1:" + port.captured(1).toUtf8()));
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
 TEST(RefServerProcess, RejectsBadCommandLinesWithAClearMessage)
 {
     const QStringList cases[] = {{"--port", "x"}, {"--no-such-option"}, {"--role", "proxy"}, {"--port"}};

@@ -240,6 +240,17 @@ protected:
         return pids;
     }
 
+    // What a program of ours says of itself, for a failure message.
+    static std::string Told(QProcess& AProcess)
+    {
+        const QString state = AProcess.state() == QProcess::NotRunning
+                                  ? QStringLiteral("it ended with code %1").arg(AProcess.exitCode())
+                                  : QStringLiteral("it runs");
+        return (state + QStringLiteral(" and said:\n") +
+                QString::fromLocal8Bit(AProcess.readAllStandardError().right(3000)))
+            .toStdString();
+    }
+
     QJsonArray Inspect(const QString& APath) const
     {
         HttpClient client;
@@ -277,7 +288,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     FFirst.start(ProgramFile(), {QStringLiteral("localhost")});
     ASSERT_TRUE(FFirst.waitForStarted(10000));
     const QString first = ProgramWindow();
-    ASSERT_FALSE(first.isEmpty()) << "the program window does not appear";
+    ASSERT_FALSE(first.isEmpty()) << "the program window does not appear; " << Told(FFirst);
     XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first});
     // Keys go to whatever has the focus: each step waits until the window has come to rest.
     ASSERT_TRUE(StillPicture(first)) << "the login frame does not settle";
@@ -324,8 +335,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     EXPECT_EQ(FileData(moved).size(), FProgram.size());
 
     ASSERT_TRUE(WaitUntil([&] { return !ProgramPids().isEmpty(); }, 30000))
-        << "the new program does not start; the old one said:\n"
-        << FFirst.readAllStandardError().right(3000).toStdString();
+        << "the new program does not start; of the old one, " << Told(FFirst);
     ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 2; }, 30000))
         << "the new program does not log in by itself";
     const QJsonArray logins = Inspect(QStringLiteral("logins"));
