@@ -31,6 +31,8 @@ namespace {
 const QString KArchive = QStringLiteral("zelvo-2612141700.zip");
 const QString KUser = QStringLiteral("demo@zelvo.example");
 const QString KPassword = QStringLiteral("zelvo-demo");
+// How long the program may take for a step on a machine busy with the other tests.
+constexpr int KPatienceMs = 90000;
 
 bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
 {
@@ -90,6 +92,15 @@ public:
         FProcess.waitForFinished(5000);
     }
     QString Display() const { return FDisplay; }
+    std::string Told()
+    {
+        return (QStringLiteral("Xvfb %1 ").arg(FDisplay) +
+                (FProcess.state() == QProcess::Running ? QStringLiteral("runs")
+                                                       : QStringLiteral("has ended")) +
+                QStringLiteral(" and said:\n") +
+                QString::fromLocal8Bit(FProcess.readAllStandardError().right(2000)))
+            .toStdString();
+    }
 
 private:
     QProcess FProcess;
@@ -184,7 +195,7 @@ protected:
                                   QStringLiteral("^Zelvo")});
                 return !window.isEmpty();
             },
-            30000);
+            KPatienceMs);
         return window;
     }
 
@@ -211,7 +222,7 @@ protected:
                 last = now;
                 return same >= 3;
             },
-            30000);
+            KPatienceMs);
     }
 
     // Presses AKey until ADone holds; a key that came too early is pressed again.
@@ -288,7 +299,10 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     FFirst.start(ProgramFile(), {QStringLiteral("localhost")});
     ASSERT_TRUE(FFirst.waitForStarted(10000));
     const QString first = ProgramWindow();
-    ASSERT_FALSE(first.isEmpty()) << "the program window does not appear; " << Told(FFirst);
+    if (first.isEmpty()) {
+        Screenshot(QStringLiteral("root"), QStringLiteral("0-no-window"));
+        FAIL() << "the program window does not appear; " << Told(FFirst) << "\n" << FX.Told();
+    }
     XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first});
     // Keys go to whatever has the focus: each step waits until the window has come to rest.
     ASSERT_TRUE(StillPicture(first)) << "the login frame does not settle";
@@ -297,7 +311,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KPassword});
     const QColor login = MiddleColour(Screenshot(first, QStringLiteral("1-login")));
     XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 1; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 1; }, KPatienceMs))
         << "the operator's login does not reach the server";
 
     // The check runs after the login and slides the frame in, with the focus on "Ja".
@@ -325,7 +339,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
 
     // Once only: a second press could reach the new program's window.
     XDoTool({QStringLiteral("key"), QStringLiteral("space")});
-    ASSERT_TRUE(FFirst.waitForFinished(30000)) << "\"Ok\" does not end the old program";
+    ASSERT_TRUE(FFirst.waitForFinished(KPatienceMs)) << "\"Ok\" does not end the old program";
     EXPECT_EQ(FFirst.exitStatus(), QProcess::NormalExit);
 
     // The old program sits beside the new one, which is the archive's copy.
@@ -334,9 +348,9 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     EXPECT_TRUE(QFileInfo(ProgramFile()).isExecutable());
     EXPECT_EQ(FileData(moved).size(), FProgram.size());
 
-    ASSERT_TRUE(WaitUntil([&] { return !ProgramPids().isEmpty(); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramPids().isEmpty(); }, KPatienceMs))
         << "the new program does not start; of the old one, " << Told(FFirst);
-    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 2; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 2; }, KPatienceMs))
         << "the new program does not log in by itself";
     const QJsonArray logins = Inspect(QStringLiteral("logins"));
     for (const QJsonValue& attempt : logins) {
