@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 build=$root/build
-# Let ccache reuse objects between checkouts in different folders (CI clones anew).
+# Let ccache reuse objects between checkouts in different folders (CI clones anew). The
+# sloppiness lets it cache the files built with the precompiled Qt header, most of the tree.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 install_deps() {
   if [ "$(id -u)" = 0 ]; then
