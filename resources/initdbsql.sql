@@ -91,6 +91,25 @@ insert into version_info (version, text) values ('1.0.5', 'Behoben: HTTP/1.1 403
 --//insert into version_info (version,text) values ('1.0.9', '');
 <->10010
 --//insert into version_info (version,text) values ('1.0.10', '');
+<->10011
+--// Sales journal: every sold ticket, written before it is shown or printed.
+--// sold: local time yyyy-mm-dd hh:nn:ss.zzz; price: fixed point, 2,50 = 25000;
+--// print_state: 0 not yet shown, 1 shown in the preview, 2 printed, 3 print failed.
+create table if not exists "sales_journal" (
+  id INTEGER primary key,
+  sold TEXT not null,
+  hotspot_id TEXT,
+  logindata_id TEXT,
+  kind_key TEXT,
+  code TEXT not null,
+  minutes INTEGER,
+  devices INTEGER not null default 1,
+  price INTEGER not null default 0,
+  print_state INTEGER not null default 0,
+  reprints INTEGER not null default 0
+);
+create index if not exists "sales_journal_sold" on "sales_journal" (sold);
+insert into version_info (version, text) values ('1.0.11', 'Neu: Verkaufsjournal und Seite "Verkäufe" mit Nachdruck und Export');
 <->99999 --> Finalization-Section: Wird ausgeführt, wenn mindestens ein Upgrade durchgeführt wurde.
 --// Devel
 $IfDef Devel

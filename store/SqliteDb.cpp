@@ -122,6 +122,11 @@ int TSqliteConnection::Changes()
     return sqlite3_changes(Handle());
 }
 
+qint64 TSqliteConnection::LastInsertRowId()
+{
+    return sqlite3_last_insert_rowid(Handle());
+}
+
 bool TSqliteConnection::InTransaction()
 {
     return sqlite3_get_autocommit(Handle()) == 0;
@@ -299,6 +304,11 @@ QString TSqliteStatement::ColumnText(int ACol) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, ACol));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStmt, ACol)) : QString();
+}
+
+qint64 TSqliteStatement::ColumnInt64(int ACol) const
+{
+    return sqlite3_column_int64(FStmt, ACol);
 }
 
 QVariant TSqliteStatement::ColumnValue(int ACol) const

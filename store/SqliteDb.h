@@ -68,6 +68,8 @@ public:
 
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes();
+    // The rowid of the last row this connection inserted.
+    qint64 LastInsertRowId();
     bool InTransaction();
     // Runs statements that return no rows, in order, without a transaction of its own.
     void Exec(const QString& ASql);
@@ -120,6 +122,8 @@ public:
     int ColumnType(int ACol) const;
     bool IsNull(int ACol) const;
     QString ColumnText(int ACol) const;
+    // The column as an integer (0 for null, SQLite's conversion for text).
+    qint64 ColumnInt64(int ACol) const;
     QVariant ColumnValue(int ACol) const;
 
 private:

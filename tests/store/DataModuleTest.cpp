@@ -37,20 +37,20 @@ protected:
     }
 };
 
-TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunTheFinalSection)
+TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunNoSection)
 {
     StartDm();
     EXPECT_TRUE(Logged(QStringLiteral("I Sqlite-DB ") + DbName() + QStringLiteral(" does not exist.")));
-    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.5"));
-    EXPECT_EQ(DefaultVersion, 10005);
-    EXPECT_TRUE(Logged(QStringLiteral("I dmSqlite.Init:Version=1.0.5")));
-    EXPECT_TRUE(Logged(QStringLiteral("I DMInit:Version=1.00.05")));
+    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.11"));
+    EXPECT_EQ(DefaultVersion, 10011);
+    EXPECT_TRUE(Logged(QStringLiteral("I dmSqlite.Init:Version=1.0.11")));
+    EXPECT_TRUE(Logged(QStringLiteral("I DMInit:Version=1.00.11")));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join('\n').toStdString();
 
     EXPECT_EQ(
         Query(QStringLiteral("select group_concat(name, ',') from (select name from sqlite_master where "
                              "type = 'table' order by name)")),
-        QStringLiteral("ini,log,version_info"));
+        QStringLiteral("ini,log,sales_journal,version_info"));
     const QString uid = GetIni(QStringLiteral("app.serial.uid"), QString());
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
@@ -58,12 +58,12 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunTheFinalSect
             .hasMatch())
         << uid.toStdString();
     EXPECT_EQ(GetIni(QStringLiteral("app.rest.protocol"), QString()), QStringLiteral("https"));
-    EXPECT_EQ(GetIni(QStringLiteral("app.version"), QString()), QStringLiteral("10005"));
+    EXPECT_EQ(GetIni(QStringLiteral("app.version"), QString()), QStringLiteral("10011"));
     EXPECT_FALSE(GetIni(QStringLiteral("database.upgrade.last"), QString()).isEmpty());
     EXPECT_EQ(GetIniInt(QStringLiteral("app.left"), 0), 0);
 
     ASSERT_NE(stVersionInfo, nullptr);
-    ASSERT_EQ(stVersionInfo->Count(), 8);
+    ASSERT_EQ(stVersionInfo->Count(), 9);
     EXPECT_EQ(stVersionInfo->GetStrings(0), QStringLiteral("1.0.5 - Neu: Version-Info"));
     EXPECT_EQ(stVersionInfo->GetStrings(2),
               QStringLiteral("1.0.5 - Behoben: Zusätzliche Meldung bei Programmende nach Fehlermeldung "
@@ -72,7 +72,7 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunTheFinalSect
     // "app.version" changed during the start and reaches the table with the end of the run.
     Fan(Dm);
     EXPECT_EQ(Query(QStringLiteral("select value from ini where name = 'app.version'")),
-              QStringLiteral("10005"));
+              QStringLiteral("10011"));
 
     Restart();
     StartDm();
@@ -80,9 +80,8 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunTheFinalSect
     // Only this run's lines count: the log starts with the tail of the history.
     const QStringList lines = LogLines();
     const QStringList run = lines.mid(lines.lastIndexOf(QRegularExpression(QStringLiteral(".* I =+$"))));
-    EXPECT_EQ(run.filter(QStringLiteral(" ok.")),
-              QStringList() << run.filter(QStringLiteral("UpgradeDB:1.00.05->9.99.99 ok.")));
-    EXPECT_EQ(run.filter(QStringLiteral("UpgradeDB:1.00.05->9.99.99 ok.")).size(), 1);
+    // Every section is below the version now, so the final one has nothing to follow.
+    EXPECT_EQ(run.filter(QStringLiteral(" ok.")), QStringList());
     EXPECT_EQ(GetIni(QStringLiteral("app.serial.uid"), QString()), uid);
     EXPECT_FALSE(stIni->HasChanged());
 }
@@ -204,7 +203,7 @@ TEST_F(StoreDataModule, ZeroByteFileIsRebuilt)
     WriteFile(DbName() + QStringLiteral("-journal"), QByteArray("stale"));
     StartDm();
     EXPECT_TRUE(Logged(QStringLiteral("I Sqlite-DB ") + DbName() + QStringLiteral(" deleted.")));
-    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.5"));
+    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.11"));
     EXPECT_FALSE(QFile::exists(DbName() + QStringLiteral("-journal")));
 }
 
