@@ -7,6 +7,7 @@
 #include "OrvelFMXUtils.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "SalesPage.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
 #include "TClientLayout.h"
@@ -127,6 +128,7 @@ void TfrmMain::FormCreate()
     TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
     CreateTicketWork();
     CreateOptionsWork();
+    BuildSalesPage();
     LogPrinterResolutions();
     AniInd->hide();
     HideTestControls(loMain);
@@ -223,10 +225,12 @@ void TfrmMain::tcMainChange()
 void TfrmMain::btnBackClick()
 {
     const TTabItem* page = tcMain->activeTab();
+    if (page == tiSales && fraSales->Back())
+        return;
     if (page == tiTicketVorschau)
         SlideTo(tiCreateTicket, TTransitionDirection::Reversed);
     else if (page == tiCreateTicket || page == tiCheckCancel || page == tiAbschlag ||
-             page == tiPrintDesigner || page == tiOptions)
+             page == tiPrintDesigner || page == tiOptions || page == tiSales)
         SlideTo(tiTicketMenu, TTransitionDirection::Reversed);
 }
 
@@ -238,7 +242,10 @@ void TfrmMain::btnExitClick()
 void TfrmMain::MultiView1StartShowing()
 {
     ListBox1->clearSelection();
-    ListBox1->setFixedHeight(3 * ListBoxItem2->height());
+    int shown = 0;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        shown += ListBox1->item(i)->isHidden() ? 0 : 1;
+    ListBox1->setFixedHeight(shown * ListBoxItem2->height());
     MultiView1->setPopoverHeight(ListBox1->height() + 5);
     MultiView1->setDrawerWidth(200);
 }

@@ -11,6 +11,7 @@
 //   PirkoMainUTickets.cpp  server calls, catalogue, purchase, check and cancel
 //   PirkoMainUOptions.cpp  options page and print template
 //   PirkoMainUMessages.cpp application messages and the error handler
+//   PirkoMainUSales.cpp    the page "Verkäufe" and the sales journal of purchases
 // Each area declares its members in its own block below. Controls are public
 // members named like their object names, so code and tests reach them
 // directly; tests may also use findChild with the same name.
@@ -21,6 +22,7 @@
 #include "TClientLayout.h"
 #include "TTabControl.h"
 
+#include <QList>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -48,6 +50,8 @@ class TMultiView;
 class Report;
 class ReportPreview;
 class TfraLogin;
+class TfraSales;
+enum class TPrintState : int;
 class TStringTable;
 class TSwitch;
 class UserDataSet;
@@ -97,6 +101,7 @@ public:
     QPushButton* ListBoxItem2;
     QPushButton* ListBoxItem3;
     QPushButton* ListBoxItem4;
+    QPushButton* ListBoxItemSales;
     QPushButton* testButton;
     QPlainTextEdit* testMemo;
 
@@ -116,6 +121,7 @@ public:
     TTabItem* tiPrintDesigner;  // 6
     TTabItem* tiOptions;        // 7: options
     TTabItem* tiLog;            // 8: log
+    TTabItem* tiSales;          // 9: sales of a day
 
     // Page 0: background and the four tiles
     QFrame* Rectangle1;
@@ -171,6 +177,9 @@ public:
 
     // Page 8
     QPlainTextEdit* mmLog;
+
+    // Page 9: the sales of a day
+    TfraSales* fraSales;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -336,6 +345,22 @@ public:
 private:
     // Wires page 7 and the menu entry "Druckdesigner"; once, from FormCreate.
     void CreateOptionsWork();
+
+    // ---- Sales page and journal (PirkoMainUSales.cpp) ------------------------------
+public:
+    // Menu entry "Verkäufe": today's sales.
+    void ListBoxItemSalesClick();
+
+private:
+    void BuildSalesPage();
+    // Writes the tickets of TicketReceipt into the sales journal before they
+    // are shown or printed. A journal that cannot take them is told to the
+    // operator; the tickets stay printable all the same.
+    void JournalPurchase();
+    // The print state of the last purchase's tickets.
+    void JournalPrintState(TPrintState AState);
+    // Journal ids of the last purchase's tickets.
+    QList<qint64> FSaleIds;
 };
 
 // The program's window while it exists.

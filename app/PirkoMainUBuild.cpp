@@ -146,6 +146,7 @@ void TfrmMain::BuildMainArea()
     tiPrintDesigner = tcMain->addTab(QStringLiteral("tiPrintDesigner"), QStringLiteral("PrintDesigner"));
     tiOptions = tcMain->addTab(QStringLiteral("tiOptions"), QStringLiteral("Options"));
     tiLog = tcMain->addTab(QStringLiteral("tiLog"), QStringLiteral("Log"));
+    tiSales = tcMain->addTab(QStringLiteral("tiSales"), QStringLiteral("Verkaeufe"));
     for (int i = 0; i < tcMain->count(); ++i)
         tcMain->tab(i)->setProperty("role", "page");
 
@@ -186,6 +187,7 @@ void TfrmMain::BuildMenu()
     ListBox1 = Named(new TListBox(MultiView1->drawer()), "ListBox1");
     ListBox1->setItemHeight(100);
     testListBoxItem1 = ListBox1->addItem(QStringLiteral("testListBoxItem1"), QStringLiteral("Tickets"));
+    ListBoxItemSales = ListBox1->addItem(QStringLiteral("ListBoxItemSales"), QStringLiteral("Verkäufe"));
     ListBoxItem2 = ListBox1->addItem(QStringLiteral("ListBoxItem2"), QStringLiteral("Druckdesigner"));
     ListBoxItem3 = ListBox1->addItem(QStringLiteral("ListBoxItem3"), QStringLiteral("Einstellungen"));
     ListBoxItem4 = ListBox1->addItem(QStringLiteral("ListBoxItem4"), QStringLiteral("Beenden"));

@@ -13,6 +13,7 @@
 #include "PirkoMainU.h"
 #include "Report.h"
 #include "ReportPreview.h"
+#include "SalesJournal.h"
 #include "TAniIndicator.h"
 #include "TicketAmount.h"
 #include "UserDataSet.h"
@@ -208,14 +209,17 @@ void TfrmMain::PurchaseReply(const QString& AReply)
         TicketReceipt->Add(tickets.GetStrings(i) + QLatin1Char('|') + duration + QStringLiteral("|1 Gerät|") +
                            price);
 
+    JournalPurchase();
+
     udsTicket->setRecordCount(tickets.Count());
     TicketBeleg->setPreview(frxPreview);
     TicketBeleg->prepare();
     LogI(QStringLiteral("Tickets prepared: %1").arg(tickets.Count()));
 
-    if (GetIniBool(QStringLiteral("report.preview")))
+    if (GetIniBool(QStringLiteral("report.preview"))) {
+        JournalPrintState(TPrintState::Preview);
         SlideTo(tiTicketVorschau);
-    else if (!PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.")))
+    } else if (!PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.")))
         // Nothing sold may get lost: the operator prints them from the preview.
         SlideTo(tiTicketVorschau);
 }
@@ -231,8 +235,10 @@ bool TfrmMain::PrintTickets(const QString& AKept)
 {
     try {
         TicketBeleg->print();
+        JournalPrintState(TPrintState::Printed);
         return true;
     } catch (const std::exception& e) {
+        JournalPrintState(TPrintState::Failed);
         LogE(QStringLiteral("PrintTickets:") + ExceptionMessage(e));
         const QString reason = QPrinterInfo::defaultPrinter().isNull()
                                    ? QStringLiteral("Es ist kein Standarddrucker eingerichtet.")

@@ -173,13 +173,13 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndGermanTexts)
 
 TEST_F(MainWindow, PagesAreInTheirIndexOrder)
 {
-    const char* pages[] = {"tiTicketMenu",    "tiCreateTicket", "tiTicketVorschau",
-                           "tiCheckCancel",   "tiCancelTicket", "tiAbschlag",
-                           "tiPrintDesigner", "tiOptions",      "tiLog"};
+    const char* pages[] = {"tiTicketMenu",   "tiCreateTicket", "tiTicketVorschau", "tiCheckCancel",
+                           "tiCancelTicket", "tiAbschlag",     "tiPrintDesigner",  "tiOptions",
+                           "tiLog",          "tiSales"};
     const char* headers[] = {"TicketMenu", "CreateTicket",  "TicketVorschau", "CheckCancel", "Frei",
-                             "Abschlag",   "PrintDesigner", "Options",        "Log"};
-    ASSERT_EQ(w->tcMain->count(), 9);
-    for (int i = 0; i < 9; ++i) {
+                             "Abschlag",   "PrintDesigner", "Options",        "Log",         "Verkaeufe"};
+    ASSERT_EQ(w->tcMain->count(), 10);
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(w->tcMain->tab(i)->objectName(), pages[i]);
         EXPECT_EQ(w->tcMain->tabText(i), headers[i]);
     }
@@ -192,7 +192,7 @@ TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
         SCOPED_TRACE(name);
         EXPECT_TRUE(w->findChild<QWidget*>(QString::fromLatin1(name))->isHidden());
     }
-    for (QWidget* entry : {w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4})
+    for (QWidget* entry : {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4})
         EXPECT_FALSE(entry->isHidden()) << entry->objectName().toStdString();
     EXPECT_FALSE(w->Layout4->isEnabled());
     EXPECT_TRUE(w->Layout1->isEnabled());
@@ -213,7 +213,7 @@ TEST_F(MainWindow, BackButtonFollowsThePageTable)
         int From;
         int To; // equal to From: the button does nothing
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}, {5, 0}, {6, 0}, {7, 0}, {8, 8}};
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}, {5, 0}, {6, 0}, {7, 0}, {8, 8}, {9, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.From);
         w->tcMain->setCurrentIndex(c.From);
@@ -266,9 +266,9 @@ TEST_F(MainWindow, MenuOpensOnlyOnTheHomePage)
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
     EXPECT_TRUE(w->MultiView1->isVisible());
-    // Prepared as it starts showing: no selection, three entries, fixed size.
+    // Prepared as it starts showing: no selection, the four shown entries, fixed size.
     EXPECT_EQ(w->ListBox1->itemIndex(), -1);
-    EXPECT_EQ(w->ListBox1->height(), 3 * w->ListBoxItem2->height());
+    EXPECT_EQ(w->ListBox1->height(), 4 * w->ListBoxItem2->height());
     EXPECT_EQ(w->MultiView1->popoverHeight(), w->ListBox1->height() + 5);
     EXPECT_EQ(w->MultiView1->drawerWidth(), 200);
 }
@@ -277,7 +277,7 @@ TEST_F(MainWindow, MenuEntriesKeepTheirHeightAndShowTheirWholeTexts)
 {
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
-    for (QPushButton* entry : {w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4}) {
+    for (QPushButton* entry : {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4}) {
         SCOPED_TRACE(entry->text().toStdString());
         EXPECT_EQ(entry->height(), 100);
         EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), w->MultiView1->drawerWidth() - 8);

@@ -1,0 +1,141 @@
+#include "SalesModel.h"
+
+#include "OrvelUtils.h"
+#include "TicketAmount.h"
+
+#include <QHash>
+
+namespace zelvo {
+
+void TSalesDay::Sum()
+{
+    Kinds.clear();
+    Total = TSalesSum();
+    QHash<QString, qsizetype> index;
+    // Oldest first, so the kinds stand in the order of their first sale.
+    for (auto sale = Sales.crbegin(); sale != Sales.crend(); ++sale) {
+        auto found = index.constFind(sale->KindKey);
+        if (found == index.constEnd()) {
+            found = index.insert(sale->KindKey, Kinds.size());
+            Kinds.append({sale->KindKey, SaleKindText(sale->Minutes), 0, 0});
+        }
+        TSalesSum& kind = Kinds[*found];
+        ++kind.Count;
+        kind.Amount += sale->Price;
+        ++Total.Count;
+        Total.Amount += sale->Price;
+    }
+}
+
+QString SaleKindText(int AMinutes)
+{
+    return QString::number(AMinutes) +
+           (AMinutes == 1 ? QStringLiteral(" Minute") : QStringLiteral(" Minuten"));
+}
+
+QString SaleTimeText(const TSale& ASale)
+{
+    return ASale.Sold.mid(11, 8);
+}
+
+QString SalePrintStateText(const TSale& ASale)
+{
+    QString text;
+    switch (ASale.PrintState) {
+    case TPrintState::Open:
+        text = QStringLiteral("nicht gedruckt");
+        break;
+    case TPrintState::Preview:
+        text = QStringLiteral("in der Vorschau");
+        break;
+    case TPrintState::Printed:
+        text = QStringLiteral("gedruckt");
+        break;
+    case TPrintState::Failed:
+        text = QStringLiteral("Druck fehlgeschlagen");
+        break;
+    }
+    if (ASale.Reprints > 0)
+        text += QStringLiteral(", %1× nachgedruckt").arg(ASale.Reprints);
+    return text;
+}
+
+QString SaleAmountText(qint64 AAmount)
+{
+    return FormatAmount(AAmount, GFormatSettings.DecimalSeparator);
+}
+
+QString SaleCountText(int ACount)
+{
+    return QString::number(ACount) + (ACount == 1 ? QStringLiteral(" Ticket") : QStringLiteral(" Tickets"));
+}
+
+QString SaleSumText(const TSalesSum& ASum)
+{
+    return SaleCountText(ASum.Count) + QStringLiteral(": ") + SaleAmountText(ASum.Amount);
+}
+
+void TSalesModel::SetSales(QList<TSale> ASales)
+{
+    beginResetModel();
+    FSales = std::move(ASales);
+    endResetModel();
+}
+
+int TSalesModel::rowCount(const QModelIndex& AParent) const
+{
+    return AParent.isValid() ? 0 : int(FSales.size());
+}
+
+int TSalesModel::columnCount(const QModelIndex& AParent) const
+{
+    return AParent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TSalesModel::data(const QModelIndex& AIndex, int ARole) const
+{
+    if (!AIndex.isValid() || AIndex.row() >= FSales.size())
+        return {};
+    const TSale& sale = FSales[AIndex.row()];
+    if (ARole == Qt::TextAlignmentRole)
+        return AIndex.column() == ColPrice ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                           : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (ARole != Qt::DisplayRole && ARole != Qt::AccessibleTextRole)
+        return {};
+    switch (AIndex.column()) {
+    case ColTime:
+        return SaleTimeText(sale);
+    case ColCode:
+        return sale.Code;
+    case ColKind:
+        return SaleKindText(sale.Minutes);
+    case ColPrice:
+        return SaleAmountText(sale.Price);
+    case ColPrintState:
+        return SalePrintStateText(sale);
+    default:
+        return {};
+    }
+}
+
+QVariant TSalesModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
+{
+    if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
+    switch (ASection) {
+    case ColTime:
+        return QStringLiteral("Zeit");
+    case ColCode:
+        return QStringLiteral("Ticketcode");
+    case ColKind:
+        return QStringLiteral("Art");
+    case ColPrice:
+        return QStringLiteral("Preis");
+    case ColPrintState:
+        return QStringLiteral("Druck");
+    default:
+        return {};
+    }
+}
+
+} // namespace zelvo
