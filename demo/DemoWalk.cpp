@@ -1,15 +1,19 @@
 #include "DemoWalk.h"
 
 #include "DemoOperator.h"
+#include "OrvelControls.h"
 #include "PreparedReport.h"
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
+#include "SalesExport.h"
+#include "SalesPage.h"
 #include "TAniIndicator.h"
 #include "TMultiView.h"
 #include "TTabControl.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +31,7 @@ constexpr int KTicketPage = 1;
 constexpr int KPreviewPage = 2;
 constexpr int KCheckPage = 3;
 constexpr int KOptionsPage = 7;
+constexpr int KSalesPage = 9;
 
 constexpr int KTicketCount = 3;
 
@@ -54,6 +59,7 @@ public:
         Menu();
         Options();
         Designer();
+        Sales();
         FOp.Step(QStringLiteral("\"Beenden\""));
         Back(KHomePage);
         FOp.Click(Find<QToolButton>("btnExit"));
@@ -232,6 +238,43 @@ private:
         if (!QFile::exists(file))
             FOp.Fail(QStringLiteral("closing the designer did not store ") + file);
         FOp.Log(QStringLiteral("  the designer stored ") + file);
+    }
+
+    void Sales()
+    {
+        FOp.Step(QStringLiteral("menu entry \"Verkäufe\": today's sales, saved as CSV"));
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("btnMenu"));
+        auto* menu = Find<TMultiView>("MultiView1");
+        auto* entry = Find<QPushButton>("ListBoxItemSales");
+        FOp.WaitFor(QStringLiteral("the menu"), [&] { return menu->isShowed() && entry->isVisible(); });
+        FOp.Click(entry);
+        WaitForPage(KSalesPage, QStringLiteral("the sales page"));
+        FOp.NoMessages();
+        auto* page = Find<TfraSales>("fraSales");
+        QStringList listed;
+        for (const TSale& sale : page->Model()->Sales())
+            listed.append(sale.Code);
+        for (const QString& code : FCodes)
+            if (!listed.contains(code))
+                FOp.Fail(QStringLiteral("the sales page does not list the bought ticket ") + code);
+        FOp.Log(QStringLiteral("  ") +
+                QString(page->labSalesSums->text()).replace(u'\n', QStringLiteral(" | ")));
+        FOp.Shot(QStringLiteral("10-sales.png"));
+
+        FOp.ExpectMessage(QStringLiteral("sales-csv"));
+        FOp.Click(page->btnSalesCsv);
+        QStringList said;
+        FOp.WaitFor(QStringLiteral("the message where the CSV went"), [&] {
+            said += FOp.TakeMessages();
+            return !said.isEmpty();
+        });
+        const QString csv = SalesExportFile(page->Day().Day, QStringLiteral(".csv"));
+        const QString copy = QDir(FOptions.ShotDir).filePath(QFileInfo(csv).fileName());
+        QFile::remove(copy);
+        if (!said.join(u' ').contains(csv) || !QFile::copy(csv, copy))
+            FOp.Fail(QStringLiteral("the sales page saved no CSV as ") + csv);
+        FOp.Log(QStringLiteral("  the day's sales: ") + copy);
     }
 
     QWidget& FWindow;
