@@ -38,6 +38,9 @@ QStringList Pieces(const QString& S, const QString& WordDelims)
     return r;
 }
 
+// The most empty pieces ExtractWordLeft puts in for missing ones.
+constexpr unsigned MaxWordPadding = 65536;
+
 void CheckWordNumber(unsigned N)
 {
     if (N == 0)
@@ -223,10 +226,13 @@ QString ExtractWordLeft(unsigned N, const QString& S, const QString& WordDelims)
 {
     CheckWordNumber(N);
     const QStringList pieces = Pieces(S, WordDelims);
+    // A text with fewer pieces gets empty ones, so a cell beyond the row's end
+    // can still be written in its place; but a wrapped negative column would
+    // ask for billions of them.
+    if (N - 1 > static_cast<unsigned>(pieces.size()) + MaxWordPadding)
+        throw Exception(QStringLiteral("ExtractWord invalid N"));
     const QChar d = FirstDelim(WordDelims);
     QString r;
-    // A text with fewer pieces gets empty ones, so a cell beyond the row's end
-    // can still be written in its place.
     for (unsigned i = 1; i < N; ++i) {
         if (i <= static_cast<unsigned>(pieces.size()))
             r += pieces[i - 1];

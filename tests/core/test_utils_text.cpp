@@ -78,6 +78,23 @@ TEST(UtilsExtractWord, PutsBackEveryPieceUnchanged)
     }
 }
 
+// A negative column wraps to a huge word number: the left part would be billions of
+// delimiters. Padding stops at 65536 empty pieces.
+TEST(UtilsExtractWord, LeftPartRefusesAWordNumberFarBeyondTheText)
+{
+    const QString d = QStringLiteral("|");
+    EXPECT_EQ(ExtractWordLeft(65536 + 3, QStringLiteral("a|b"), d),
+              QStringLiteral("a|b|") + QString(65536, u'|'));
+    for (const unsigned n : {65536u + 4, static_cast<unsigned>(-1)}) {
+        try {
+            ExtractWordLeft(n, QStringLiteral("a|b"), d);
+            ADD_FAILURE() << "no error for word " << n;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("ExtractWord invalid N"));
+        }
+    }
+}
+
 TEST(UtilsExtractWord, RightPartIsEmptyBeyondLastPiece)
 {
     EXPECT_EQ(ExtractWordRight(3, QStringLiteral("a|b"), QStringLiteral("|")), QString());
