@@ -419,16 +419,21 @@ void TStringList::SetCommaText(const QString& AText)
 void TStringList::LoadFromStream(QIODevice& AStream)
 {
     QByteArray bytes = AStream.readAll();
+    // The mark is removed here; the decoder keeps a second one as the text's first character
+    // (it would drop it by default, and one more with every save and load).
+    const auto decode = [](QStringConverter::Encoding AEncoding, const QByteArray& ABytes) {
+        return QString(QStringDecoder(AEncoding, QStringConverter::Flag::ConvertInitialBom)(ABytes));
+    };
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         FEncoding = TTextEncoding::Utf8;
-        text = QString::fromUtf8(bytes.mid(3));
+        text = decode(QStringConverter::Utf8, bytes.mid(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         FEncoding = TTextEncoding::Utf16LE;
-        text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+        text = decode(QStringConverter::Utf16LE, bytes.mid(2));
     } else if (bytes.startsWith("\xFE\xFF")) {
         FEncoding = TTextEncoding::Utf16BE;
-        text = QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+        text = decode(QStringConverter::Utf16BE, bytes.mid(2));
     } else {
         FEncoding = TTextEncoding::Ansi;
         text = AnsiDecode(bytes);

@@ -83,6 +83,30 @@ TEST_F(StringTableFiles, ByteOrderMarkDecidesEncodingAndIsWrittenBack)
     }
 }
 
+// Only the first mark tells the encoding; a second one is the text's first character
+// (U+FEFF) and stays through any number of loads and saves.
+TEST_F(StringTableFiles, OnlyTheFirstByteOrderMarkIsRemoved)
+{
+    const QByteArray files[] = {
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "a\r\n"),
+        QByteArray("\xFF\xFE\xFF\xFE"
+                   "a\0",
+                   6),
+        QByteArray("\xFE\xFF\xFE\xFF\0a", 6),
+    };
+    for (const QByteArray& bytes : files) {
+        WriteBytes("t.txt", bytes);
+        for (int round = 0; round < 2; ++round) {
+            TStringTable table;
+            table.LoadFromFile(PathOf("t.txt"), false);
+            EXPECT_EQ(table.ToStringList(), QStringList({QStringLiteral("\uFEFFa")}))
+                << bytes.toHex().constData();
+            table.SaveToFile(PathOf("t.txt"), false);
+        }
+    }
+}
+
 TEST_F(StringTableFiles, LoadReplacesRowsAndFailsClearly)
 {
     WriteBytes("empty.txt", QByteArray());
