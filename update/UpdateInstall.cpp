@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -103,6 +104,28 @@ QList<Entry> readEntries(zip_t* AArchive, const QString& AArchiveName)
         entries.append(entry);
     }
     return entries;
+}
+
+// Refuses two entries for one file (the second rename would fail half way through the swap) and
+// a path that is a file for one entry and a folder for another.
+void checkUnique(const QList<Entry>& AEntries)
+{
+    QHash<QString, bool> isFolder;
+    for (const Entry& entry : AEntries) {
+        const QStringList parts = entry.path.split(u'/');
+        for (qsizetype i = 1; i <= parts.size(); ++i) {
+            const QString path = parts.mid(0, i).join(u'/');
+            const bool folder = i < parts.size() || entry.isDirectory;
+            const auto known = isFolder.constFind(path);
+            if (known == isFolder.cend())
+                isFolder.insert(path, folder);
+            else if (*known != folder)
+                fail(QStringLiteral("the archive entry \"%1\" clashes with %2 in the archive")
+                         .arg(entry.path, path));
+            else if (!folder)
+                fail(QStringLiteral("the archive holds \"%1\" twice").arg(entry.path));
+        }
+    }
 }
 
 // Refuses entries that would have to turn a folder of the program into a file or the reverse.
@@ -234,6 +257,7 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
     });
     if (programEntry == entries.cend())
         fail(QStringLiteral("the archive does not contain the program file %1").arg(program.fileName()));
+    checkUnique(entries);
     checkTargets(entries, programDir);
 
     QDir staging(programDir.filePath(UpdateStagingFolderName()));

@@ -278,6 +278,9 @@ TEST_F(UpdateInstallTest, UnsafeOrUnfitArchivesAreRefusedBeforeAnythingMoves)
         {{{".update-staging/zelvo", kNewProgram}}, "staging folder"},
         {{{"resources", "a file where a folder is"}}, "clashes with resources"},
         {{{"zelvo/inside", "a folder where the program is"}}, "clashes with zelvo"},
+        {{{"./zelvo", "the program a second time"}}, "holds \"zelvo\" twice"},
+        {{{"lib", "a file"}, {"lib/", "", {}, true}}, "clashes with lib in the archive"},
+        {{{"lib/x", "a file in a folder"}, {"lib", "a file"}}, "clashes with lib in the archive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries.first().name.constData());
