@@ -189,20 +189,24 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
     } catch (const Exception& e) {
         throw EDSRestError(e.message());
     }
+    return ReadReply(response, FSessionId);
+}
 
-    if (response.statusCode < 200 || response.statusCode > 202) {
+QString TDSRestConnection::ReadReply(const HttpResponse& AResponse, QString& ASessionId)
+{
+    if (AResponse.statusCode < 200 || AResponse.statusCode > 202) {
         // The server issues a new protocol session to the next request.
-        FSessionId.clear();
-        QString message = response.statusLine;
-        const QString error = ErrorMember(response.body);
+        ASessionId.clear();
+        QString message = AResponse.statusLine;
+        const QString error = ErrorMember(AResponse.body);
         if (!error.isEmpty())
             message += QStringLiteral(":\r\n") + error;
-        throw EDSRestError(message, response.statusCode);
+        throw EDSRestError(message, AResponse.statusCode);
     }
-    const QString session = PragmaSession(response.header("Pragma"));
+    const QString session = PragmaSession(AResponse.header("Pragma"));
     if (!session.isEmpty())
-        FSessionId = session;
-    return ResultText(response.body);
+        ASessionId = session;
+    return ResultText(AResponse.body);
 }
 
 void TDSRestConnection::TestConnection()

@@ -16,6 +16,7 @@
 namespace zelvo {
 
 class HttpClient;
+struct HttpResponse;
 
 // A remote call failed: transport, TLS or proxy trouble, a status outside 200..202 (the message is
 // then the status line, and ":" + line break + the reply's "error" member when it has one), or a
@@ -83,6 +84,10 @@ public:
     // Calls on one connection run one at a time.
     QString Execute(const QString& AClassName, const QString& AMethodName, const QStringList& AParams,
                     const QString& ARequestFilter = {});
+
+    // The reply of one remote call: its result text, and the protocol session it issues into
+    // ASessionId (cleared after a failed status). Raises EDSRestError as Execute does.
+    static QString ReadReply(const HttpResponse& AResponse, QString& ASessionId);
 
     // The connection test: DSAdmin/GetPlatformName must answer a non-empty text ("Unexpected
     // server method result" otherwise); the HTTP connection is closed afterwards.
