@@ -3,6 +3,7 @@
 #   ./zelvo.sh run    install what is missing, build, start the program
 #   ./zelvo.sh test   install what is missing, build, run the whole test suite
 #   ./zelvo.sh bench  build and run the benchmarks (ratios against baselines)
+#   ./zelvo.sh fuzz [SECONDS]  build the fuzz targets with clang, run each for SECONDS (default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -43,8 +44,16 @@ case "${1:-}" in
     build_all
     "$root/scripts/bench.sh" "$build"
     ;;
+  fuzz)
+    install_deps
+    fuzz_build=$root/build-fuzz
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZELVO_FUZZ=ON >/dev/null
+    cmake --build "$fuzz_build" --parallel "$(nproc)" --target zelvo_fuzz
+    exec "$root/scripts/fuzz.sh" "$fuzz_build" "${2:-60}"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,59 @@
+#include "FuzzSupport.h"
+
+#include "OrvelClasses.h"
+#include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
+#include "OrvelUtils.h"
+#include "UnitInit.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace zelvo::fuzz {
+
+namespace {
+
+QTemporaryDir* GWork = nullptr;
+
+} // namespace
+
+void StartUnits(bool AGui)
+{
+    if (GWork)
+        return;
+    static int argc = 1;
+    static char name[] = "zelvo-fuzz";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process: libFuzzer ends it with exit().
+    if (AGui) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    } else {
+        new QCoreApplication(argc, argv);
+    }
+    GWork = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zelvo-fuzz-XXXXXX"));
+    if (!GWork->isValid())
+        qFatal("cannot create a temporary folder");
+    QDir(GWork->path()).mkpath(QStringLiteral("docs"));
+    SetProgramLocation(
+        {GWork->filePath(QStringLiteral("zelvo")), GWork->filePath(QStringLiteral("docs")), QStringList()});
+    SetDialogPresenter([](TDialogKind, const QString&) {});
+    InitUnits();
+    std::atexit([] {
+        FinalizeUnits();
+        delete GWork;
+    });
+}
+
+QString WorkFolder()
+{
+    return GWork ? GWork->path() : QString();
+}
+
+void ClearLog()
+{
+    if (stLog)
+        stLog->Clear();
+}
+
+} // namespace zelvo::fuzz

@@ -1,0 +1,110 @@
+﻿--//>10001
+--//>>>>>>>>>>>>>>>>>>>>>>>
+--//>>>>>>>>>>>>>>>>>>>>>>>
+--//>>>>>>>>>>>>>>>>>>>>>>>
+--//>>>>>>>>>>>>>>>>>>>>>>>
+--//>>>>>>>>>>>>>>>>>>>>>>>
+--//>>>>>>>>>>>>>>>>>>>>>>>
+create table if not exists "ini" (
+  name TEXT,
+  value TEXT default null,
+  meta TEXT default null,
+  primary key (name)
+);
+
+insert into ini (name, value) values ('app.id', '1');
+insert into ini (name, value) values ('app.name', 'Zelvo');
+insert into ini (name, value, meta) values ('app.serial.uid', :uid0, 'readonly=1');
+insert into ini (name, value, meta) values ('app.version', '10000', 'readonly=1');
+insert into ini (name, value, meta) values ('app.revision', '0', 'readonly=1');
+--// Avoid Update during first Start
+--//insert into ini (name, value) values ('app.update.download.last', ':downloadlast');
+insert into ini (name, value) values ('app.update.download.last', '');
+--//insert into ini (name, value) values ('DBCreated', DateTime('now', 'localtime'));
+--//insert into ini (name, value) values ('DBVersion', '10000');
+--//insert into ini (name, value) values ('DBLastUpgrade', DateTime('now', 'localtime'));
+insert into ini (name) values ('database.created');
+insert into ini (name) values ('database.upgrade.last');
+insert into ini (name) values ('app.left');
+insert into ini (name) values ('app.right');
+insert into ini (name) values ('app.width');
+insert into ini (name) values ('app.height');
+
+insert into ini (name, value) values ('app.rest.host', 'app.zelvo.example');
+insert into ini (name, value) values ('app.rest.port', '443');
+insert into ini (name, value) values ('app.rest.protocol', 'https'); --// http/https
+insert into ini (name, value) values ('sys.rest.host', 'sys.zelvo.example');
+--//insert into ini (name, value) values ('sys.rest.host', 'sys2.zelvo.example');
+insert into ini (name, value) values ('sys.rest.port', '443');
+insert into ini (name, value) values ('sys.rest.protocol', 'https'); --// http/https
+
+insert into ini (name) values ('proxy.host');
+insert into ini (name, value) values ('proxy.port', '8888');
+insert into ini (name) values ('proxy.username');
+insert into ini (name) values ('proxy.password');
+
+insert into ini (name, value) values ('report.template.default', 'standard.fr3');
+insert into ini (name, value) values ('report.template.user', '');
+insert into ini (name, value) values ('report.preview', '1');
+
+insert into ini (name) values ('app.login.user');
+insert into ini (name) values ('app.login.password');
+insert into ini (name, value) values ('app.login.saveuser.visible', '1');
+insert into ini (name, value) values ('app.login.saveuser.checked', '1');
+insert into ini (name, value) values ('app.login.savepassword.visible', '1');
+insert into ini (name, value) values ('app.login.savepassword.checked', '0');
+
+-- TableLoadFromResource=goae
+-- TableLoadFromResource=bgadresse
+
+create table if not exists "log" (
+  date DATE,
+  text TEXT
+);
+<->10002
+update ini set value = '10002' where name = 'app.version';
+<->10003
+update ini set value = '10003' where name = 'app.version';
+<->10004
+update ini set value = '10004' where name = 'app.version';
+<->10005
+create table if not exists "version_info" (
+  version TEXT(10),
+  text TEXT
+);
+insert into version_info (version, text) values ('1.0.5', 'Neu: Version-Info');
+insert into version_info (version, text) values ('1.0.5', 'Behoben: Redundante Ressourcen bei ungültigem Login');
+insert into version_info (version, text) values ('1.0.5', 'Behoben: Zusätzliche Meldung bei Programmende nach Fehlermeldung "Keine Verbindung zum Server"');
+insert into version_info (version, text) values ('1.0.5', 'StartUp Log-Info in ../documents/zelvo.log');
+insert into version_info (version, text) values ('1.0.5', 'Doppelklick auf App-Label -> Log-Info');
+insert into version_info (version, text) values ('1.0.5', 'Doppelklick auf Version -> Version-Info');
+insert into version_info (version, text) values ('1.0.5', 'Neu: Ani-Indikator');
+insert into version_info (version, text) values ('1.0.5', 'Behoben: HTTP/1.1 403 Session has expired');
+--//insert into version_info (version, text) values ('1.0.5', '');
+<->10006
+--//insert into version_info (version,text) values ('1.0.6', '');
+<->10007
+--//insert into version_info (version,text) values ('1.0.7', '');
+<->10008
+--//insert into version_info (version,text) values ('1.0.8', '');
+<->10009
+--//insert into version_info (version,text) values ('1.0.9', '');
+<->10010
+--//insert into version_info (version,text) values ('1.0.10', '');
+<->99999 --> Finalization-Section: Wird ausgeführt, wenn mindestens ein Upgrade durchgeführt wurde.
+--// Devel
+$IfDef Devel
+--> Directive: Können auch verschachtelt definiert werden.
+$DeleteTables=rechnung_position,rechnung,historie,rechnung_empfaenger,patient
+$GenerateData
+$EndIf Devel
+--// Live
+$IfDef Live
+$EndIf Live
+--// Sqlite
+$IfDef Sqlite
+update ini set value = DateTime('now', 'localtime') where name = 'database.upgrade.last';
+$EndIf Sqlite
+--// MsSql
+$IfDef MsSql
+$EndIf MsSql

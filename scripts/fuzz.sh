@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build (./zelvo.sh fuzz) for SECONDS each, on its seeds from
+# fuzz/seeds/<target>/ and the corpus earlier runs grew, with its dictionary when it has one.
+# Stops at the first finding: the input is left in <build>/fuzz-findings/ and named.
+set -euo pipefail
+build=${1:?fuzz build folder}
+seconds=${2:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)/fuzz
+export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$src/ubsan.supp"
+findings=$build/fuzz-findings
+mkdir -p "$findings"
+status=0
+for exe in "$build"/fuzz/*Fuzzer; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  corpus=$build/fuzz-corpus/$name
+  log=$build/fuzz-logs/$name.log
+  mkdir -p "$corpus" "$(dirname "$log")"
+  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$findings/$name-")
+  [ -f "$src/dict/$name.dict" ] && args+=(-dict="$src/dict/$name.dict")
+  if "$exe" "${args[@]}" "$corpus" "$src/seeds/$name" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "$name: ${runs:-?} runs in ${seconds} s, no finding"
+  else
+    tail -n 40 "$log"
+    echo "$name: FINDING, input kept in $(ls -t "$findings"/"$name"-* 2>/dev/null | head -n 1) (log: $log)"
+    status=1
+  fi
+done
+exit $status
