@@ -1,11 +1,9 @@
 #include "DSRestConnection.h"
 
 #include "HttpClient.h"
+#include "OrvelClasses.h"
 
 #include <QMutexLocker>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 namespace zelvo {
 
@@ -55,35 +53,32 @@ QString PragmaSession(const QByteArray& APragma)
     return QString::fromUtf8(APragma.mid(start, comma < 0 ? -1 : comma - start)).trimmed();
 }
 
+// Both read the body with the program's JSON reader, which refuses nesting deeper than any reply
+// has instead of recursing once per level: a body of a million "[" ended the program.
 QString ErrorMember(const QByteArray& ABody)
 {
-    rapidjson::Document doc;
-    doc.Parse(ABody.constData(), static_cast<size_t>(ABody.size()));
-    if (doc.HasParseError() || !doc.IsObject())
+    const std::optional<TJsonValue> doc = TJsonValue::Parse(ABody);
+    if (!doc || !doc->IsObject())
         return {};
-    const auto member = doc.FindMember("error");
-    if (member == doc.MemberEnd())
+    const TJsonValue* member = doc->Member(QStringLiteral("error"));
+    if (!member)
         return {};
-    if (member->value.IsString())
-        return QString::fromUtf8(member->value.GetString(), member->value.GetStringLength());
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    member->value.Accept(writer);
-    return QString::fromUtf8(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+    if (member->Kind() == TJsonValue::TKind::String)
+        return member->Text();
+    return QString::fromUtf8(member->ToJsonText());
 }
 
 // {"result":["<text>"]} -> <text>
 QString ResultText(const QByteArray& ABody)
 {
-    rapidjson::Document doc;
-    doc.Parse(ABody.constData(), static_cast<size_t>(ABody.size()));
-    if (!doc.HasParseError() && doc.IsObject()) {
-        const auto member = doc.FindMember("result");
-        if (member != doc.MemberEnd() && member->value.IsArray() && member->value.Size() == 1) {
-            const auto& value = member->value[0];
-            if (value.IsString())
-                return QString::fromUtf8(value.GetString(), value.GetStringLength());
-            if (value.IsNull())
+    const std::optional<TJsonValue> doc = TJsonValue::Parse(ABody);
+    if (doc && doc->IsObject()) {
+        const TJsonValue* member = doc->Member(QStringLiteral("result"));
+        if (member && member->IsArray() && member->Elements().size() == 1) {
+            const TJsonValue& value = member->Elements().front();
+            if (value.Kind() == TJsonValue::TKind::String)
+                return value.Text();
+            if (value.Kind() == TJsonValue::TKind::Null)
                 return {};
         }
     }

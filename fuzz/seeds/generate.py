@@ -52,6 +52,8 @@ def reply(fname, status, line, headers, body):
 reply('result', 200, 'HTTP/1.1 200 OK', [('Pragma','dssession=abc.123,dssessionexpires=1200000')], '{"result":["ok"]}')
 reply('two-pragmas', 200, 'HTTP/1.1 200 OK', [('Pragma','no-cache'),('pragma','dssession=xyz')], '{"result":[null]}')
 reply('error', 403, 'HTTP/1.1 403 Forbidden', [], '{"error":"Session has expired"}')
+# Found by fuzzing: a reply nested this deep overflowed the stack while it was read.
+reply('deep-nesting', 200, 'HTTP/1.1 200 OK', [], '{"result":' + '[' * 200000)
 reply('error-object', 500, 'HTTP/1.1 500 Internal Server Error', [('Content-Type','application/json')], '{"error":{"code":5,"text":["a"]}}')
 
 # UpdateArchiveFuzzer: an archive as it is, or entries described for libzip
@@ -59,7 +61,7 @@ import io, zipfile
 def raw_archive(fname, files):
     buf=io.BytesIO()
     with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
-        for n,c in files: z.writestr(n, c)
+        for n,c in files: z.writestr(zipfile.ZipInfo(n, date_time=(2026, 12, 1, 0, 0, 0)), c)
     s=Seed(); s.boolean(True); s.rest(buf.getvalue()); write('UpdateArchiveFuzzer/'+fname, s)
 raw_archive('raw-program-and-library', [('zelvo', b'new program'), ('lib/libzelvo.so', b'library')])
 entry_names=["zelvo", "./zelvo", "zelvo/", "lib/", "lib/libzelvo.so", "lib\\plugin.dll", "keep.txt", "keep.txt/x",
