@@ -6,6 +6,7 @@
 #include "OrvelUtils.h"
 #include "UnitInit.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -31,7 +32,10 @@ void StartUnits(bool AGui)
     } else {
         new QCoreApplication(argc, argv);
     }
-    GWork = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zelvo-fuzz-XXXXXX"));
+    // In memory where there is such a file system: the update target writes and syncs files.
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    GWork = new QTemporaryDir(base + QStringLiteral("/zelvo-fuzz-XXXXXX"));
     if (!GWork->isValid())
         qFatal("cannot create a temporary folder");
     QDir(GWork->path()).mkpath(QStringLiteral("docs"));
