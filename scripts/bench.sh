@@ -1,10 +1,45 @@
 #!/usr/bin/env bash
-# Runs every benchmark program; each prints its ratios against the baseline it measures itself.
-set -euo pipefail
+# Runs every benchmark program (build/bench/*/bench_*); each prints its figures
+# as ratios against a baseline it measures in the same run and reports them
+# with their goals (bench/common/RatioReporter.h). Ends with one table of all
+# of them. Exits non-zero when a benchmark program fails, not when a goal is missed.
+set -uo pipefail
 build=${1:?build folder}
 export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
+
+ratios=$(mktemp "${TMPDIR:-/tmp}/zelvo-bench-ratios.XXXXXX")
+trap 'rm -f "$ratios"' EXIT
+export ZELVO_BENCH_RATIOS=$ratios
+
+failed=()
 for b in "$build"/bench/*/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  # The build also leaves folders such as bench_core_autogen there.
+  [ -f "$b" ] && [ -x "$b" ] || continue
+  name=$(basename "$b")
+  echo "== $name"
+  if ! "$b" --benchmark_min_time=0.2; then
+    echo "== $name failed" >&2
+    failed+=("$name")
+  fi
 done
+
+echo
+echo "== Ratios against the baselines of the same run (smaller is faster)"
+LC_ALL=C awk -F '\t' '
+  BEGIN { w = length("measure") }
+  { name[NR] = $1; ratio[NR] = $2; goal[NR] = $3; if (length($1) > w) w = length($1) }
+  END {
+    printf "%-" w "s  %6s  %6s  %s\n", "measure", "ratio", "goal", "holds"
+    for (i = 1; i <= NR; i++) {
+      g = goal[i] + 0 > 0 ? sprintf("%.1f", goal[i]) : "-"
+      if (ratio[i] == "-") h = goal[i] + 0 > 0 ? "no figure" : "-"
+      else if (goal[i] + 0 > 0) h = ratio[i] + 0 <= goal[i] + 0 ? "yes" : "no"
+      else h = "-"
+      printf "%-" w "s  %6s  %6s  %s\n", name[i], ratio[i], g, h
+    }
+  }' "$ratios"
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "benchmark programs that failed: ${failed[*]}" >&2
+  exit 1
+fi

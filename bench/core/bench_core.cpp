@@ -106,11 +106,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* rows : {"10000", "100000"}) {
         reporter.PrintRatio(std::string("GetCell vs plain row read, ") + rows + " rows",
-                            std::string("BM_GetCell/") + rows, std::string("BM_RowText/") + rows);
+                            std::string("BM_GetCell/") + rows, std::string("BM_RowText/") + rows, 3.0);
         reporter.PrintRatio(std::string("IndexOfByColumn vs QStringList::indexOf, ") + rows + " rows",
-                            std::string("BM_IndexOfByColumn/") + rows, std::string("BM_IndexOfRow/") + rows);
+                            std::string("BM_IndexOfByColumn/") + rows, std::string("BM_IndexOfRow/") + rows,
+                            3.0);
     }
-    reporter.PrintRatio("FromJson vs plain RapidJSON parse", "BM_FromJson", "BM_RapidJsonParse");
+    reporter.PrintRatio("FromJson vs plain RapidJSON parse", "BM_FromJson", "BM_RapidJsonParse", 3.0);
     benchmark::Shutdown();
     return 0;
 }

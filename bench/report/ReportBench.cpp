@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("report engine vs plain QPainter, 10 tickets to PDF", "BM_ReportToPdf/10/real_time",
                         "BM_PlainPainterPdf/10/real_time");
     reporter.PrintRatio("report engine vs plain QPainter, 100 tickets to PDF", "BM_ReportToPdf/100/real_time",
-                        "BM_PlainPainterPdf/100/real_time");
+                        "BM_PlainPainterPdf/100/real_time", 1.2);
     benchmark::Shutdown();
     return 0;
 }

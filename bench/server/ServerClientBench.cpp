@@ -169,7 +169,7 @@ int main(int argc, char** argv)
         zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",
-                            "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time");
+                            "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time", 1.1);
         benchmark::Shutdown();
     }
 

@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("LogSave of 10000 lines vs prepared bulk insert", "BM_LogSave/real_time",
-                        "BM_BulkInsertBaseline/real_time");
+                        "BM_BulkInsertBaseline/real_time", 1.1);
     reporter.PrintRatio("SaveData of 200 changed settings vs prepared upsert", "BM_SaveData/real_time",
                         "BM_UpsertBaseline/real_time");
     benchmark::Shutdown();

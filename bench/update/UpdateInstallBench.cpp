@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("install (verify + unpack + swap) vs unzip",
-                        "BM_InstallUpdate/iterations:8/real_time", "BM_Unzip/iterations:8/real_time");
+                        "BM_InstallUpdate/iterations:8/real_time", "BM_Unzip/iterations:8/real_time", 1.0);
     benchmark::Shutdown();
     return 0;
 }
