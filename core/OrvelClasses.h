@@ -7,6 +7,7 @@
 #include "OrvelStringList.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -231,6 +232,30 @@ private:
     bool QuotedMode() const { return FColDelimiter != QLatin1Char('|'); }
     QStringList QuotedCells(const QString& ARow) const;
     void FailInvalidColumn(int ACol) const;
+    // FromJson(text) of the default form, read in one pass without a tree.
+    bool FromJsonDefault(const QString& AJson, bool ABareArray);
+    // The index of column ACol when lookups in it repeat without an edit
+    // between them; nullptr while a plain scan is cheaper.
+    const QHash<quint64, int>* LookupIndex(int ACol) const;
+    void DropLookupIndexes() const;
+
+    // The cells read from a row, with the row text they were cut from: they
+    // hold while the row still shares that text (the entry keeps it alive, so
+    // no other text can take its place). Known marks the cells read so far.
+    struct TRowCells
+    {
+        QString Row;
+        QStringList Cells;
+        quint64 Known = 0;
+    };
+    static constexpr int KCachedColumns = 64;
+    // First row per folded-key hash of one column, for the rows 0..Rows-1.
+    struct TColumnIndex
+    {
+        int Col = 0;
+        int Rows = 0;
+        QHash<quint64, int> First;
+    };
 
     std::unique_ptr<TStringList> AStringListCsv;
     std::unique_ptr<TStringList> AColumns;
@@ -239,6 +264,15 @@ private:
     QString FIndexField;
     bool FHasChanged = false;
     QString FFileName;
+
+    // Read caches: a table belongs to one thread at a time (TThreadStringTable
+    // reads under its lock), so const reads may fill them.
+    mutable std::vector<TRowCells> FCellCache;
+    mutable std::vector<TColumnIndex> FLookupIndexes;
+    // Edits() the indexes were built at, and the last plain scan's column and Edits().
+    mutable quint64 FLookupEdits = 0;
+    mutable int FLastScanCol = -1;
+    mutable quint64 FLastScanEdits = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -123,12 +123,11 @@ void WriteValue(rapidjson::Writer<rapidjson::StringBuffer>& AWriter, const TJson
 // when the sender escapes it.
 QByteArray ToAsciiBytes(const QString& AText)
 {
-    QByteArray bytes(AText.size(), '?');
-    for (qsizetype i = 0; i < AText.size(); ++i) {
-        const char16_t c = AText.at(i).unicode();
-        if (c < 128)
-            bytes[i] = static_cast<char>(c);
-    }
+    QByteArray bytes(AText.size(), Qt::Uninitialized);
+    const QChar* in = AText.constData();
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < AText.size(); ++i)
+        out[i] = in[i].unicode() < 128 ? static_cast<char>(in[i].unicode()) : '?';
     return bytes;
 }
 
@@ -189,6 +188,246 @@ QString CellText(const TJsonValue& AValue)
     }
     return QString();
 }
+
+// Appends a plain decimal such as "-2.50" as NumberText writes it ("-2,5"),
+// without converting it: with at most 15 significant digits and a decimal
+// exponent from -5 to 14 the float text is these digits in fixed notation.
+// False, with ARow unchanged, for any other number.
+bool AppendPlainDecimal(QString& ARow, const char* AText, qsizetype ALength)
+{
+    const char* p = AText;
+    const char* end = AText + ALength;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* intBegin = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    const char* intEnd = p;
+    const char* fracBegin = p;
+    const char* fracEnd = p;
+    if (p < end && *p == '.') {
+        fracBegin = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        fracEnd = p;
+    }
+    if (p != end || intBegin == intEnd)
+        return false;
+    while (intBegin < intEnd && *intBegin == '0')
+        ++intBegin;
+    while (fracEnd > fracBegin && fracEnd[-1] == '0')
+        --fracEnd;
+    const char* firstDigit = fracBegin;
+    while (intBegin == intEnd && firstDigit < fracEnd && *firstDigit == '0')
+        ++firstDigit;
+    if (intBegin == intEnd && firstDigit == fracEnd) {
+        ARow.append(QLatin1Char('0')); // zero has no sign
+        return true;
+    }
+    const qsizetype digits = (intEnd - intBegin) + (fracEnd - (intBegin < intEnd ? fracBegin : firstDigit));
+    if (digits > 15 || (intBegin == intEnd && firstDigit - fracBegin > 4))
+        return false;
+    if (negative)
+        ARow.append(QLatin1Char('-'));
+    if (intBegin < intEnd)
+        ARow.append(QLatin1StringView(intBegin, intEnd - intBegin));
+    else
+        ARow.append(QLatin1Char('0'));
+    if (fracEnd > fracBegin) {
+        ARow.append(SystemDecimalPoint());
+        ARow.append(QLatin1StringView(fracBegin, fracEnd - fracBegin));
+    }
+    return true;
+}
+
+// Appends a JSON number as a table shows it (NumberText), without a detour
+// through QString and double for integers and plain decimals.
+void AppendNumber(QString& ARow, const char* AText, qsizetype ALength)
+{
+    qsizetype i = ALength > 0 && AText[0] == '-' ? 1 : 0;
+    bool shortInteger = ALength <= 11 && i < ALength && !(ALength == 2 && AText[1] == '0' && i == 1);
+    for (; shortInteger && i < ALength; ++i)
+        shortInteger = AText[i] >= '0' && AText[i] <= '9';
+    if (shortInteger)
+        ARow.append(QLatin1StringView(AText, ALength));
+    else if (!AppendPlainDecimal(ARow, AText, ALength))
+        ARow.append(NumberText(QString::fromLatin1(AText, ALength)));
+}
+
+// Appends a JSON string's text without the cell delimiter "|".
+void AppendCellText(QString& ARow, const char* AText, qsizetype ALength)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; ascii && i < ALength; ++i)
+        ascii = static_cast<unsigned char>(AText[i]) < 0x80;
+    if (!ascii) {
+        ARow.append(QString::fromUtf8(AText, ALength).remove(QLatin1Char('|')));
+        return;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < ALength; ++i) {
+        if (AText[i] == '|') {
+            ARow.append(QLatin1StringView(AText + start, i - start));
+            start = i + 1;
+        }
+    }
+    ARow.append(QLatin1StringView(AText + start, ALength - start));
+}
+
+// Reads the default form straight into rows while RapidJSON parses: the
+// first member of the top object holds an array of row objects, whose values
+// become the cells by position; the first row names the columns. A reply
+// that breaks the form keeps the rows before the break and names the break;
+// the parse goes on to tell invalid JSON from a malformed table.
+class TDefaultFormReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TDefaultFormReader>
+{
+public:
+    enum class TBreak
+    {
+        None,
+        NotObject,  // the text is JSON but not an object
+        NoMember,   // the object has no member
+        InvalidCast // rows not an array, or a row not an object
+    };
+
+    // ABareArray: the text is the array itself, as if it were the first member.
+    TDefaultFormReader(QChar ADelimiter, bool ABareArray) : FDelimiter(ADelimiter)
+    {
+        if (ABareArray) {
+            FDepth = 1;
+            FMembers = 1;
+            FRowsNext = true;
+        }
+    }
+
+    bool Null() { return Scalar("null", 4); }
+    bool Bool(bool AValue) { return AValue ? Scalar("true", 4) : Scalar("false", 5); }
+    bool RawNumber(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        if (InCell())
+            AppendNumber(NextCell(), AText, ALength);
+        else
+            Misplaced();
+        return true;
+    }
+    bool String(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        if (InCell())
+            AppendCellText(NextCell(), AText, ALength);
+        else
+            Misplaced();
+        return true;
+    }
+    bool Key(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        if (FDepth == 1 && ++FMembers == 1)
+            FRowsNext = true;
+        else if (FDepth == 3 && FInRows && FRow == 0 && FBreak == TBreak::None)
+            FNames.append(QString::fromUtf8(AText, ALength));
+        return true;
+    }
+    bool StartObject()
+    {
+        if (FDepth >= MaxJsonDepth)
+            return false;
+        if (FDepth == 2 && FInRows && FBreak == TBreak::None) {
+            FCells = 0;
+            FLine.resize(0);
+        } else if (InCell()) {
+            NextCell(); // a nested value is an empty cell
+        } else if (FDepth > 0) {
+            Misplaced();
+        }
+        ++FDepth;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        --FDepth;
+        if (FDepth == 0 && FMembers == 0)
+            Break(TBreak::NoMember);
+        if (FDepth == 2 && FInRows && FBreak == TBreak::None) {
+            FRows.append(QString(FLine.constData(), FLine.size()));
+            ++FRow;
+        }
+        return true;
+    }
+    bool StartArray()
+    {
+        if (FDepth >= MaxJsonDepth)
+            return false;
+        if (FDepth == 1 && FRowsNext) {
+            FRowsNext = false;
+            FInRows = true;
+        } else if (InCell()) {
+            NextCell();
+        } else {
+            Misplaced();
+        }
+        ++FDepth;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (--FDepth == 1)
+            FInRows = false;
+        return true;
+    }
+
+    TBreak Broken() const { return FBreak; }
+    const QStringList& Rows() const { return FRows; }
+    // The column names when a first row was read.
+    std::optional<QString> Names() const
+    {
+        return FRow > 0 ? std::optional<QString>(FNames.join(QLatin1Char('|'))) : std::nullopt;
+    }
+
+private:
+    bool InCell() const { return FDepth == 3 && FInRows && FBreak == TBreak::None; }
+    QString& NextCell()
+    {
+        if (FCells++ > 0)
+            FLine.append(FDelimiter);
+        return FLine;
+    }
+    bool Scalar(const char* AText, qsizetype ALength)
+    {
+        if (InCell())
+            NextCell().append(QLatin1StringView(AText, ALength));
+        else
+            Misplaced();
+        return true;
+    }
+    // A value where the form wants something else.
+    void Misplaced()
+    {
+        if (FDepth == 0)
+            Break(TBreak::NotObject);
+        else if (FDepth == 1 && FRowsNext) {
+            FRowsNext = false;
+            Break(TBreak::InvalidCast);
+        } else if (FDepth == 2 && FInRows)
+            Break(TBreak::InvalidCast);
+    }
+    void Break(TBreak ABreak)
+    {
+        if (FBreak == TBreak::None)
+            FBreak = ABreak;
+    }
+
+    const QChar FDelimiter;
+    int FDepth = 0;
+    int FMembers = 0;
+    bool FRowsNext = false;
+    bool FInRows = false;
+    TBreak FBreak = TBreak::None;
+    int FRow = 0;
+    int FCells = 0;
+    QString FLine;
+    QStringList FRows;
+    QStringList FNames;
+};
 
 [[noreturn]] void InvalidCast()
 {
@@ -337,14 +576,47 @@ TJsonValue TStringTable::ToJson() const
 
 bool TStringTable::FromJson(const QString& AName, const QString& AJson)
 {
+    // A bare array stands for the first member of an object: the default form.
+    const bool bareArray = TrimText(AJson).startsWith(QLatin1Char('['));
+    if (AName.isEmpty())
+        return FromJsonDefault(AJson, bareArray);
     QString text = AJson;
-    // A bare array becomes the first member of an object: the default form.
-    if (TrimText(text).startsWith(QLatin1Char('[')))
+    if (bareArray)
         text = QStringLiteral("{\"array\": ") + text + QLatin1Char('}');
     const std::optional<TJsonValue> value = TJsonValue::Parse(ToAsciiBytes(text));
     if (value && !value->IsObject())
         InvalidCast();
     return FromJson(AName, value ? &*value : nullptr) == Ok && Count() > 0;
+}
+
+bool TStringTable::FromJsonDefault(const QString& AJson, bool ABareArray)
+{
+    const QByteArray bytes = ToAsciiBytes(AJson);
+    rapidjson::MemoryStream stream(bytes.constData(), static_cast<size_t>(bytes.size()));
+    rapidjson::Reader reader;
+    TDefaultFormReader form(ColDelimiter(), ABareArray);
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    const bool valid = !reader.Parse<flags>(stream, form).IsError();
+    if (valid && form.Broken() == TDefaultFormReader::TBreak::NotObject)
+        InvalidCast();
+    Clear();
+    AColumns->Clear();
+    if (!valid)
+        return false;
+    ReplaceAll(form.Rows());
+    if (const std::optional<QString> names = form.Names())
+        DefineColumns(*names);
+    const QString prefix = QStringLiteral("StringTable.FromJson:Invalid default format:");
+    switch (form.Broken()) {
+    case TDefaultFormReader::TBreak::None:
+    case TDefaultFormReader::TBreak::NotObject:
+        break;
+    case TDefaultFormReader::TBreak::NoMember:
+        throw Exception(prefix + QStringLiteral("List index out of bounds (0)"));
+    case TDefaultFormReader::TBreak::InvalidCast:
+        throw Exception(prefix + QStringLiteral("Invalid class typecast"));
+    }
+    return Count() > 0;
 }
 
 QString TStringTable::FromJson(const QString& AName, const TJsonValue* AJson)

@@ -5,6 +5,8 @@
 #include "OrvelClassesPrivate.h"
 #include "OrvelUtils.h"
 
+#include <algorithm>
+
 namespace zelvo {
 
 namespace {
@@ -20,6 +22,45 @@ std::unique_ptr<TStringList> NewNameList()
     list->SetStrictDelimiter(true);
     list->SetQuoteChar(QLatin1Char('"'));
     return list;
+}
+
+// TrimText's rule on a view: no copy.
+QStringView TrimmedView(QStringView S)
+{
+    qsizetype b = 0;
+    qsizetype e = S.size();
+    while (b < e && S[b].unicode() <= 32)
+        ++b;
+    while (e > b && S[e - 1].unicode() <= 32)
+        --e;
+    return S.sliced(b, e - b);
+}
+
+// Cell ACol (0 or more) of a "|" row as ExtractWord reads it; empty past the last piece.
+QStringView BarPiece(QStringView ARow, int ACol)
+{
+    qsizetype start = 0;
+    for (int k = 0; k < ACol; ++k) {
+        const qsizetype bar = ARow.indexOf(Bar, start);
+        if (bar < 0)
+            return {};
+        start = bar + 1;
+    }
+    const qsizetype bar = ARow.indexOf(Bar, start);
+    return bar < 0 ? ARow.sliced(start) : ARow.sliced(start, bar - start);
+}
+
+// Equal for every two texts that QString::compare finds equal ignoring case,
+// which folds unit by unit; a surrogate half counts only as one, so the hash
+// never separates what compare joins. Collisions only cost a scan.
+quint64 FoldedHash(QStringView AText)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const QChar c : AText) {
+        const char32_t u = c.isSurrogate() ? 0xD800 : QChar::toCaseFolded(char32_t(c.unicode()));
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
 }
 
 } // namespace
@@ -76,6 +117,13 @@ void TStringTable::Changed()
 {
     TStringList::Changed();
     FHasChanged = true;
+    // Release what the caches hold for rows that are gone.
+    if (Count() == 0)
+        std::vector<TRowCells>().swap(FCellCache);
+    else if (FCellCache.size() > static_cast<size_t>(Count()))
+        FCellCache.resize(Count());
+    if (FLookupEdits != Edits())
+        DropLookupIndexes();
 }
 
 void TStringTable::SetColDelimiter(QChar ADelimiter)
@@ -150,11 +198,35 @@ void TStringTable::FailInvalidColumn(int ACol) const
 
 QString TStringTable::GetCell(int ARow, int ACol) const
 {
-    const QString row = GetStrings(ARow);
-    if (!QuotedMode())
-        // Column -1 is word 0 (an error); columns below it wrap to a huge word number.
-        return ExtractWord(static_cast<unsigned>(ACol + 1), row, BarText);
-    const QStringList cells = QuotedCells(row);
+    if (!QuotedMode()) {
+        const QString& row = RowRef(ARow);
+        // Column -1 is word 0 of ExtractWord (an error); columns below it wrap
+        // to a huge word number, an empty cell.
+        if (ACol == -1)
+            throw Exception(QStringLiteral("ExtractWord invalid N"));
+        if (ACol < 0)
+            return QString();
+        if (ACol >= KCachedColumns)
+            return ExtractWord(static_cast<unsigned>(ACol + 1), row, BarText);
+        // Each cell is cut out once and then handed out shared while its row stays the same.
+        if (FCellCache.size() < static_cast<size_t>(Count()))
+            FCellCache.resize(Count());
+        TRowCells& entry = FCellCache[ARow];
+        if (!entry.Row.isSharedWith(row)) {
+            entry.Row = row;
+            entry.Cells.clear();
+            entry.Known = 0;
+        }
+        const quint64 bit = quint64(1) << ACol;
+        if (!(entry.Known & bit)) {
+            if (entry.Cells.size() <= ACol)
+                entry.Cells.resize(qMax(ACol + 1, AColumns->Count()));
+            entry.Cells[ACol] = ExtractWord(static_cast<unsigned>(ACol + 1), row, BarText);
+            entry.Known |= bit;
+        }
+        return entry.Cells.at(ACol);
+    }
+    const QStringList cells = QuotedCells(GetStrings(ARow));
     if (ACol < 0)
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(ACol));
     return ACol < cells.size() ? cells.at(ACol) : QString();
@@ -239,12 +311,60 @@ void TStringTable::SetColConst(const QString& ACol, const QString& AValue)
 // ---------------------------------------------------------------------------
 // Lookups
 
+void TStringTable::DropLookupIndexes() const
+{
+    std::vector<TColumnIndex>().swap(FLookupIndexes);
+    FLookupEdits = Edits();
+}
+
+const QHash<quint64, int>* TStringTable::LookupIndex(int ACol) const
+{
+    if (FLookupEdits != Edits())
+        DropLookupIndexes();
+    auto index = std::find_if(FLookupIndexes.begin(), FLookupIndexes.end(),
+                              [&](const TColumnIndex& AIndex) { return AIndex.Col == ACol; });
+    if (index == FLookupIndexes.end()) {
+        // Building costs a few scans: only for a second lookup without an edit in between.
+        const bool repeated = FLastScanCol == ACol && FLastScanEdits == Edits();
+        FLastScanCol = ACol;
+        FLastScanEdits = Edits();
+        if (!repeated)
+            return nullptr;
+        FLookupIndexes.push_back(TColumnIndex{ACol, 0, {}});
+        index = FLookupIndexes.end() - 1;
+        index->First.reserve(Count());
+    }
+    // Rows appended since the last lookup join the index.
+    for (; index->Rows < Count(); ++index->Rows) {
+        const quint64 key = FoldedHash(TrimmedView(BarPiece(RowRef(index->Rows), ACol)));
+        if (!index->First.contains(key))
+            index->First.insert(key, index->Rows);
+    }
+    return &index->First;
+}
+
 int TStringTable::IndexOfByColumn(int ACol, const QString& AValue) const
 {
     if (ACol == -1)
         throw Exception(QStringLiteral("IndexOfByColumn:Invalid ACol(-1)"));
-    for (int i = 0; i < Count(); ++i)
-        if (SameText(GetCell(i, ACol), AValue))
+    if (QuotedMode() || ACol < 0) {
+        for (int i = 0; i < Count(); ++i)
+            if (SameText(GetCell(i, ACol), AValue))
+                return i;
+        return -1;
+    }
+    // SameText on views: no cell is copied.
+    const QStringView value = TrimmedView(AValue);
+    int from = 0;
+    if (const QHash<quint64, int>* index = LookupIndex(ACol)) {
+        // The first row with the value's hash; a collision scans on from there.
+        const auto first = index->constFind(FoldedHash(value));
+        if (first == index->cend())
+            return -1;
+        from = first.value();
+    }
+    for (int i = from; i < Count(); ++i)
+        if (TrimmedView(BarPiece(RowRef(i), ACol)).compare(value, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -58,8 +58,10 @@ void TStringList::ReleaseObject(int AIndex)
 
 void TStringList::Changed() {}
 
-void TStringList::NotifyChanged()
+void TStringList::NotifyChanged(bool AAppended)
 {
+    if (!AAppended)
+        ++FEdits;
     if (FUpdateCount > 0)
         FChangedInUpdate = true;
     else
@@ -88,6 +90,12 @@ void TStringList::SetCapacity(int ACapacity)
 }
 
 QString TStringList::GetStrings(int AIndex) const
+{
+    CheckIndex(AIndex);
+    return FStrings.at(AIndex);
+}
+
+const QString& TStringList::RowRef(int AIndex) const
 {
     CheckIndex(AIndex);
     return FStrings.at(AIndex);
@@ -122,7 +130,7 @@ int TStringList::AddObject(const QString& S, QObject* AObject)
 {
     FStrings.append(S);
     FObjects.append(AObject);
-    NotifyChanged();
+    NotifyChanged(true);
     return Count() - 1;
 }
 
@@ -137,7 +145,7 @@ void TStringList::AddStrings(const QStringList& AStrings)
         return;
     FStrings.append(AStrings);
     FObjects.resize(FStrings.size(), nullptr);
-    NotifyChanged();
+    NotifyChanged(true);
 }
 
 void TStringList::Insert(int AIndex, const QString& S)

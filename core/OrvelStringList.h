@@ -118,11 +118,17 @@ protected:
     virtual void Changed();
     // Replaces all rows at once; objects are released.
     void ReplaceAll(const QStringList& ARows);
+    // Row AIndex without a copy; index errors as GetStrings.
+    const QString& RowRef(int AIndex) const;
+    // Counts every change of the rows except appending at the end, at once
+    // (also inside an update bracket): what was derived from the first rows
+    // holds while it stays the same.
+    quint64 Edits() const { return FEdits; }
 
 private:
     void CheckIndex(int AIndex) const;
     void ReleaseObject(int AIndex);
-    void NotifyChanged();
+    void NotifyChanged(bool AAppended = false);
     QString JoinDelimited(QChar ADelimiter, QChar AQuote, bool AStrict) const;
     void SplitDelimited(const QString& AText, QChar ADelimiter, QChar AQuote, bool AStrict);
 
@@ -136,6 +142,7 @@ private:
     TTextEncoding FEncoding = TTextEncoding::Ansi;
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;
+    quint64 FEdits = 0;
 };
 
 } // namespace zelvo

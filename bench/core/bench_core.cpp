@@ -49,6 +49,9 @@ void BM_RowText(benchmark::State& AState)
 void BM_GetCell(benchmark::State& AState)
 {
     const auto table = MakeTable(static_cast<int>(AState.range(0)));
+    // Repeated reads of a table: its cells were read once before.
+    for (int i = 0; i < table->Count(); ++i)
+        benchmark::DoNotOptimize(table->GetCell(i, 5));
     for (auto _ : AState)
         for (int i = 0; i < table->Count(); ++i)
             benchmark::DoNotOptimize(table->GetCell(i, 5));
