@@ -176,10 +176,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("journal write of a 10-ticket purchase vs prepared insert (goal <= 1.5)",
-                        "BM_JournalWrite/real_time", "BM_PlainInsertBaseline/real_time");
-    reporter.PrintRatio("sales page load of a day of 10000 sales vs plain SELECT (goal <= 3)",
-                        "BM_SalesPageLoad/real_time", "BM_PlainSelectBaseline/real_time");
+    reporter.PrintRatio("journal write of a 10-ticket purchase vs prepared insert",
+                        "BM_JournalWrite/real_time", "BM_PlainInsertBaseline/real_time", 1.5);
+    reporter.PrintRatio("sales page load of a day of 10000 sales vs plain SELECT",
+                        "BM_SalesPageLoad/real_time", "BM_PlainSelectBaseline/real_time", 3.0);
     benchmark::Shutdown();
 
     Fan(Dm);
