@@ -8,13 +8,15 @@
 # CSV in build/screenshots/ and ends by
 # itself: status 0 when the walk came through, otherwise the failing step is
 # named.
+#   ZELVO_DEMO_SHOTS      folder for the screenshots instead of build/screenshots
+#   ZELVO_DEMO_PEAK_RSS   file that receives the walk's peak resident memory in KB
 set -euo pipefail
 build=${1:?build folder}
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$build/app/zelvo
 driver=$build/demo/zelvo-demo
 refserver=$build/refserver/zelvo-refserver
-shots=$build/screenshots
+shots=${ZELVO_DEMO_SHOTS:-$build/screenshots}
 # The whole walk takes well under a minute; beyond this it hangs.
 walk_timeout=300
 
@@ -93,9 +95,13 @@ if [ -z "$printer_flag" ]; then
   export CUPS_SERVER=127.0.0.1:9
 fi
 
+measure=()
+if [ -n "${ZELVO_DEMO_PEAK_RSS:-}" ]; then
+  measure=(/usr/bin/time -f %M -o "$ZELVO_DEMO_PEAK_RSS")
+fi
 status=0
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1320x24" \
-  timeout --kill-after=10 "$walk_timeout" "$run/zelvo" "$shots" $printer_flag || status=$?
+  timeout --kill-after=10 "$walk_timeout" "${measure[@]}" "$run/zelvo" "$shots" $printer_flag || status=$?
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "demo: the walk did not end within $walk_timeout s" >&2
 fi

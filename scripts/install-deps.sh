@@ -11,6 +11,8 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   # running and black-box tests
   xvfb xauth xdotool imagemagick locales fonts-liberation fonts-dejavu-core
+  # start-up benchmark: X map notifications, peak memory of the demo walk
+  libxcb1-dev time
   sqlite3 zip unzip poppler-utils openssl ca-certificates
   # real peers for tests: a default printer and an HTTP proxy
   cups cups-client cups-bsd printer-driver-cups-pdf tinyproxy python3-minimal
