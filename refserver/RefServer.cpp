@@ -247,7 +247,7 @@ std::optional<TFaults> TRefServer::TakeFault(const TRestCall& ACall)
 {
     std::lock_guard lock(FLock);
     TFaults& faults = FOptions.Faults;
-    if (faults.DelayMs <= 0 && faults.ErrorStatus == 0 && faults.Malformed.empty())
+    if (faults.DelayMs <= 0 && faults.ErrorStatus == 0 && faults.Malformed.empty() && faults.Result.empty())
         return std::nullopt;
     if (!faults.Scope.empty()) {
         const bool byMethod = faults.Scope == ACall.Method;
@@ -301,6 +301,8 @@ void TRefServer::HandleRest(const httplib::Request& AReq, httplib::Response& ARe
             return reply(200, ResultEnvelope(result).substr(0, 12));
         if (fault && fault->Malformed == "result")
             result = "[{\"malformed\": ";
+        else if (fault && !fault->Result.empty())
+            result = fault->Result;
         reply(200, ResultEnvelope(result));
     } catch (const THttpFailure& e) {
         reply(e.Status, ErrorEnvelope(e.what()));

@@ -142,7 +142,9 @@ void TServerOptions::Set(const std::string& AName, const std::string& AValue)
         if (!AValue.empty() && AValue != "body" && AValue != "result")
             throw std::invalid_argument("--fault-malformed is body or result");
         Faults.Malformed = AValue;
-    } else if (AName == "fault-scope")
+    } else if (AName == "fault-result")
+        Faults.Result = AValue;
+    else if (AName == "fault-scope")
         Faults.Scope = AValue;
     else if (AName == "fault-count")
         Faults.Count = ToInt(AName, AValue);
@@ -204,6 +206,7 @@ std::string TServerOptions::Usage()
   --fault-status N         affected calls fail with HTTP status N and {"error": text}
   --fault-text TEXT        text of that error
   --fault-malformed body|result   reply broken JSON
+  --fault-result TEXT      the call runs, but its reply carries TEXT as its result
   --fault-scope NAME       restrict faults to a method or an operation identifier
   --fault-count N          faults apply to the next N affected calls only
   --fault-download-cut N   archives break off after N bytes

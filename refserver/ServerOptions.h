@@ -28,6 +28,7 @@ struct TFaults
     int ErrorStatus = 0; // non-zero: reply this status with {"error": ErrorText}
     std::string ErrorText = "Simulated server failure";
     std::string Malformed;      // "body": broken JSON envelope; "result": result text that is no JSON
+    std::string Result;         // non-empty: the result text answered after the call has run
     std::string Scope;          // empty: every call; else a method name or an operation identifier
     int Count = 0;              // how many calls are affected; 0: until cleared
     long long DownloadCut = -1; // >= 0: archives break off after that many bytes

@@ -158,7 +158,14 @@ TEST_F(RefServerTest, FaultsHitTheChosenCallsOnly)
     EXPECT_FALSE(reply.Result.empty());
     EXPECT_TRUE(doc.Parse(reply.Result.c_str()).HasParseError()) << reply.Result;
 
+    // A result of the test's choosing for the chosen operation only.
     FServer->Configure("fault-clear", "");
+    FServer->Configure("fault-result", "[{\"id\": 7, \"ticketcode\": \"zz0000\"}]");
+    FServer->Configure("fault-scope", KOpBuy);
+    reply = client.Method("GetMethod", {session, KOpBuy, "2|1|" + FLoginId});
+    EXPECT_EQ(reply.Result, "[{\"id\": 7, \"ticketcode\": \"zz0000\"}]");
+    EXPECT_EQ(client.Method("GetMethod", {session, KOpCheck, FHotspotId + "|zz0000"}).Result, "");
+
     EXPECT_EQ(client.Method("EchoString", {"ok"}).Result, "ok");
 }
 
