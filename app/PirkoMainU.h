@@ -22,7 +22,9 @@
 #include "TClientLayout.h"
 #include "TTabControl.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -316,6 +318,15 @@ private:
     void ShowCheckCancelResult(const QString& AText);
     // The value handler of udsTicket: a cell of TicketReceipt.
     QVariant TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const;
+    // True when a request of operation AId has been sent and its reply is not
+    // yet handled: the press APress then does nothing (logged once per request).
+    bool IgnoredWhileRunning(const QString& AId, const QString& APress);
+    // A request of AId has ended, its reply handled or failed.
+    void EndRequest(const QString& AId);
+    // Requests in flight per operation identifier (lower case), and the
+    // operations whose ignored presses were logged while they run.
+    QHash<QString, int> FRunningRequests;
+    QSet<QString> FIgnoredPressLogged;
     // Prints the prepared tickets. A failure is told to the operator (AKept
     // says where the tickets stay) and gives false.
     bool PrintTickets(const QString& AKept);

@@ -55,13 +55,12 @@ void TfrmMain::edTicketCodeChangeTracking()
 
 void TfrmMain::btnCheckCancelClick()
 {
-    const QString code = LeftStr(TrimText(edTicketCode->text()), 6);
-    const QString params = GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code;
     const QString mode = GetTagString(tiCheckCancel);
-    if (mode == KModeCheck)
-        GetMethod(KIdCheck, params, [] {});
-    else if (mode == KModeCancel)
-        GetMethod(KIdCancel, params, [] {});
+    const QString id = mode == KModeCheck ? KIdCheck : mode == KModeCancel ? KIdCancel : QString();
+    if (id.isEmpty() || IgnoredWhileRunning(id, QStringLiteral("btnCheckCancelClick")))
+        return;
+    const QString code = LeftStr(TrimText(edTicketCode->text()), 6);
+    GetMethod(id, GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code, [] {});
 }
 
 void TfrmMain::CheckReply(const QString& AReply)

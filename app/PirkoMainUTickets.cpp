@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 #include <limits>
@@ -74,16 +75,30 @@ void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::functi
 {
     // The window may go while the call runs; its reply is then dropped.
     QPointer<TfrmMain> window(this);
+    ++FRunningRequests[AId.toLower()];
     TaskExecSync(
         [window, AId, AParams, AProc] {
-            if (AId.isEmpty())
-                return;
-            TRestClient* client = AppRestClient;
-            if (!client)
-                throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
-            const QString reply = client->ServerMethods1Client()->GetMethod(AId, AParams);
+            QString reply;
+            std::exception_ptr failure;
+            try {
+                if (!AId.isEmpty()) {
+                    TRestClient* client = AppRestClient;
+                    if (!client)
+                        throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
+                    reply = client->ServerMethods1Client()->GetMethod(AId, AParams);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // The request ends on the user-interface thread, whether its reply was
+            // handled or anything failed on the way.
             Synchronize([&] {
                 if (!window)
+                    return;
+                const auto ended = qScopeGuard([&] { window->EndRequest(AId); });
+                if (failure)
+                    std::rethrow_exception(failure);
+                if (AId.isEmpty())
                     return;
                 window->GetMethodReply(AId, reply);
                 if (AProc)
@@ -91,6 +106,27 @@ void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::functi
             });
         },
         AniInd);
+}
+
+bool TfrmMain::IgnoredWhileRunning(const QString& AId, const QString& APress)
+{
+    const QString key = AId.toLower();
+    if (FRunningRequests.value(key) == 0)
+        return false;
+    if (!FIgnoredPressLogged.contains(key)) {
+        FIgnoredPressLogged.insert(key);
+        LogI(APress + QStringLiteral(":Ignored while the request before still runs."));
+    }
+    return true;
+}
+
+void TfrmMain::EndRequest(const QString& AId)
+{
+    const QString key = AId.toLower();
+    if (--FRunningRequests[key] > 0)
+        return;
+    FRunningRequests.remove(key);
+    FIgnoredPressLogged.remove(key);
 }
 
 void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)
@@ -140,10 +176,10 @@ void TfrmMain::AssignTicketList()
     for (int r = 0; r < 8; ++r) {
         TLabel* label = lbTicket[r];
         auto* button = qobject_cast<QWidget*>(label->parent());
-        if (r >= TicketList->Count()) {
-            button->hide();
+        // A shorter catalogue hides buttons that a later, longer one needs again.
+        button->setVisible(r < TicketList->Count());
+        if (r >= TicketList->Count())
             continue;
-        }
         const QString minutes = TicketList->GetCellByName(r, QStringLiteral("minuten"));
         QString duration = minutes + (SameText(minutes, QStringLiteral("1")) ? QStringLiteral(" Minute")
                                                                              : QStringLiteral(" Minuten"));
@@ -171,8 +207,7 @@ QString TfrmMain::GetPriceStr(int AIndex) const
 {
     const QString price = TicketList->GetCellByName(AIndex, QStringLiteral("preis"));
     if (Empty(price))
-        return QStringLiteral("0") + SystemDecimalPoint() + QStringLiteral("00 ") +
-               GFormatSettings.CurrencyString;
+        return QStringLiteral("0,00 ") + GFormatSettings.CurrencyString;
     return FormatAmount(PriceToAmount(price));
 }
 
@@ -183,6 +218,9 @@ void TfrmMain::tbCreateTicketCountChange()
 
 void TfrmMain::SpeedButton2Click(QObject* Sender)
 {
+    // One purchase at a time: a second tap must not sell twice.
+    if (IgnoredWhileRunning(KIdPurchase, QStringLiteral("SpeedButton2Click")))
+        return;
     QWidget* label = FindFirstControlByClass(qobject_cast<QWidget*>(Sender), QStringLiteral("TLabel"));
     if (!label)
         return;
@@ -204,10 +242,13 @@ void TfrmMain::PurchaseReply(const QString& AReply)
     const QString duration =
         TicketList->GetCellByName(CurrentTicketId, QStringLiteral("minuten")) + QStringLiteral(" minuten");
     const QString price = GetPriceStr(CurrentTicketId);
+    // An element may carry more than the code; only the code goes on the ticket,
+    // so the other members cannot push the duration, devices and price aside.
+    const int codeColumn = std::max(tickets.ColIndex(QStringLiteral("ticketcode")), 0);
     TicketReceipt->Clear();
     for (int i = 0; i < tickets.Count(); ++i)
-        TicketReceipt->Add(tickets.GetStrings(i) + QLatin1Char('|') + duration + QStringLiteral("|1 Gerät|") +
-                           price);
+        TicketReceipt->Add(tickets.GetCell(i, codeColumn) + QLatin1Char('|') + duration +
+                           QStringLiteral("|1 Gerät|") + price);
 
     JournalPurchase();
 

@@ -4,6 +4,7 @@
 
 #include "HttpClient.h"
 #include "LoginTestSupport.h"
+#include "OrvelClasses.h"
 #include "OrvelControls.h"
 #include "Report.h"
 #include "ReportPreview.h"
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <iostream>
 
 using namespace zelvo;
@@ -24,6 +26,7 @@ using namespace zelvo::test;
 
 namespace {
 
+const QString KIdCatalogue = QStringLiteral("e18d5367-3a50-4907-80a6-53da0a5e87d9");
 const QString KIdPurchase = QStringLiteral("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
 
 // A private CUPS daemon whose default printer writes PDF files into a folder.
@@ -99,7 +102,7 @@ protected:
     void TearDown() override
     {
         if (Server)
-            Configure(QStringLiteral("catalogue-limit=-1"));
+            Configure(QStringLiteral("catalogue-limit=-1&fault-clear"));
         ProgramRun::TearDown();
     }
 
@@ -122,6 +125,22 @@ protected:
         client.post(
             QStringLiteral("http://127.0.0.1:%1/_refserver/config?%2").arg(Server->Port()).arg(AQuery), {},
             "application/json");
+    }
+
+    // The server's reply to operation AId carries AResult instead of its own.
+    void ReplyWith(const QString& AId, const QString& AResult) const
+    {
+        Configure(QStringLiteral("fault-clear&fault-scope=%1&fault-result=%2")
+                      .arg(AId, QString::fromLatin1(QUrl::toPercentEncoding(AResult))));
+    }
+
+    // Lines of the program's log since AFirst that contain AText.
+    static int LogLines(qsizetype AFirst, const QString& AText)
+    {
+        int count = 0;
+        for (qsizetype i = AFirst; i < stLog->Count(); ++i)
+            count += stLog->GetStrings(int(i)).contains(AText) ? 1 : 0;
+        return count;
     }
 
     // Waits until every server call of the window has ended.
@@ -256,11 +275,12 @@ TEST_F(Tickets, CatalogueFillsTheButtonsInTheServersOrderAndFollowsTheCount)
     EXPECT_TRUE(GetTagString(Window->lbTicket[1]).startsWith(QStringLiteral("1|2|2,50|60|")))
         << GetTagString(Window->lbTicket[1]).toStdString();
 
-    // A later, full catalogue: the five hidden buttons stay hidden.
+    // A later, full catalogue brings the five hidden buttons back.
     Configure(QStringLiteral("catalogue-limit=-1"));
     Window->btnBack->click();
     OpenCatalogue();
-    EXPECT_EQ(VisibleButtons().size(), 3);
+    EXPECT_EQ(VisibleButtons().size(), 8);
+    EXPECT_EQ(Lines(7), QStringList({"1 Minute", "0,10 €", "Test"}));
 
     Window->tbCreateTicketCount->setValue(3);
     EXPECT_EQ(Lines(1), QStringList({"3 x 60 Minuten", "2,50 € / 7,50 €", "Standard"}));
@@ -310,6 +330,72 @@ TEST_F(Tickets, APurchaseSendsKindCountAndLoginAndPreviewsTheCreatedTickets)
     for (const QString& code : codes)
         EXPECT_TRUE(CheckOrCancel(Window->Layout2, code).startsWith(QStringLiteral("Erstellt: ")))
             << code.toStdString();
+}
+
+TEST_F(Tickets, AnEmptyPriceReadsZeroEuroOnEverySystem)
+{
+    LoggedIn();
+    ReplyWith(KIdCatalogue,
+              QStringLiteral(R"([{"ticketart_id": 1, "preis": "", "minuten": 30, "bemerkung": null},
+                                               {"ticketart_id": 2, "preis": null, "minuten": 60, "bemerkung": null}])"));
+    OpenCatalogue();
+    EXPECT_EQ(Lines(0), QStringList({"30 Minuten", "0,00 €"}));
+    EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "0,00 €"}));
+}
+
+TEST_F(Tickets, MembersBesideTheCodeInAPurchaseReplyShiftNothingOnTheTicket)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    ReplyWith(KIdPurchase,
+              QStringLiteral(R"([{"id": 17, "ticketcode": "ab1234", "angelegt": "2026-12-14 10:00:00"},
+                                              {"id": 18, "ticketcode": "cd5678", "angelegt": "2026-12-14 10:00:00"}])"));
+    EXPECT_EQ(Buy(Window->SpeedButton3, 2), QStringList({"ab1234", "cd5678"}));
+    QStringList texts;
+    for (const ReportObject& object : Window->TicketBeleg->preparedReport()->pages.at(0).objects)
+        texts.append(object.text);
+    EXPECT_EQ(texts.count(QStringLiteral("60 minuten")), 2);
+    EXPECT_EQ(texts.count(QStringLiteral("1 Gerät")), 2);
+    EXPECT_EQ(texts.count(QStringLiteral("2,50 €")), 2);
+}
+
+TEST_F(Tickets, PressesWhileTheirRequestRunsSendNothingMore)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    Configure(QStringLiteral("fault-delay=1500&fault-scope=GetMethod"));
+    const qsizetype logStart = stLog->Count();
+
+    // A double tap, then a tap on another kind, while the purchase runs.
+    Window->SpeedButton3->click();
+    QTest::qWait(50);
+    Window->SpeedButton3->click();
+    Window->SpeedButton2->click();
+    ASSERT_TRUE(Idle());
+    const QString login = GetVar(QStringLiteral("SubUserLogindataId"));
+    EXPECT_EQ(PurchaseParams(), QStringList{QStringLiteral("2|1|") + login});
+    EXPECT_EQ(PreparedCodes().size(), 1);
+    EXPECT_EQ(LogLines(logStart, QStringLiteral("SpeedButton2Click:Ignored")), 1);
+
+    // Once the reply is handled, the next press buys again.
+    Window->btnBack->click();
+    Buy(Window->SpeedButton2, 1);
+    EXPECT_EQ(PurchaseParams(),
+              QStringList({QStringLiteral("2|1|") + login, QStringLiteral("1|1|") + login}));
+
+    // "Ticket prüfen" and "Ticket stornieren" alike: one request per press that is not ignored.
+    for (QToolButton* tile : {Window->Layout2, Window->Layout3}) {
+        Window->btnBack->click();
+        Window->btnBack->click();
+        tile->click();
+        QTest::keyClicks(Window->edTicketCode, QStringLiteral("qq1111"));
+        Window->btnCheckCancel->click();
+        QTest::qWait(50);
+        Window->btnCheckCancel->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Server->CountRequests(QStringLiteral("qq1111")), tile == Window->Layout2 ? 1 : 2);
+    }
+    EXPECT_EQ(LogLines(logStart, QStringLiteral("btnCheckCancelClick:Ignored")), 2);
 }
 
 TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
