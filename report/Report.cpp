@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "OrvelUtils.h"
+#include "PrinterPage.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
@@ -141,8 +143,6 @@ void Report::paintPages(QPagedPaintDevice& ADevice, const char* AOperation) cons
 {
     const PreparedReport& report = requirePages(AOperation);
     const QString operation = QLatin1String(AOperation);
-    if (!ADevice.setPageLayout(pageLayoutOf(report.page)))
-        throw EReportError(QStringLiteral("%1: the page size cannot be set").arg(operation));
     QPainter painter;
     if (!painter.begin(&ADevice))
         throw EReportError(QStringLiteral("%1: the output cannot be opened").arg(operation));
@@ -173,7 +173,34 @@ void Report::print()
 
 void Report::print(QPrinter& APrinter)
 {
+    const ReportPage& page = requirePages("Report.Print").page;
+    // Painting from the paper's corner puts every object where the template puts it on paper;
+    // what lies in the printer's unprintable margins is clipped by the printer, not refused.
     APrinter.setFullPage(true);
+    const QPrinterInfo printerInfo(APrinter);
+    const bool native = APrinter.outputFormat() == QPrinter::NativeFormat && !printerInfo.isNull();
+    const PrinterPage paper =
+        printerPageFor(page, native ? printerInfo.supportedPageSizes() : QList<QPageSize>(),
+                       !native || printerInfo.supportsCustomPageSizes());
+    const auto sizeText = [](const QPageSize& ASize) {
+        const QSizeF mm = ASize.size(QPageSize::Millimeter);
+        return QStringLiteral("%1 (%2 x %3 mm)")
+            .arg(ASize.name())
+            .arg(mm.width(), 0, 'f', 0)
+            .arg(mm.height(), 0, 'f', 0);
+    };
+    if (!paper.exact)
+        LogI(QStringLiteral("Report.Print: the printer \"%1\" has no page of %2 x %3 mm; it prints on its "
+                            "nearest page, %4")
+                 .arg(APrinter.printerName())
+                 .arg(page.width)
+                 .arg(page.height)
+                 .arg(sizeText(paper.size)));
+    APrinter.setPageOrientation(paper.orientation);
+    if (!APrinter.setPageSize(paper.size))
+        LogI(QStringLiteral("Report.Print: the printer \"%1\" does not take the page %2; it prints on %3")
+                 .arg(APrinter.printerName(), sizeText(paper.size),
+                      sizeText(APrinter.pageLayout().pageSize())));
     if (APrinter.docName().isEmpty())
         APrinter.setDocName(objectName().isEmpty() ? QStringLiteral("Zelvo") : objectName());
     paintPages(APrinter, "Report.Print");
@@ -200,6 +227,8 @@ void Report::exportPdf(QIODevice& ADevice)
     QPdfWriter writer(&ADevice);
     writer.setCreator(QStringLiteral("Zelvo"));
     writer.setTitle(objectName());
+    if (!writer.setPageLayout(pageLayoutOf(requirePages("Report.ExportPdf").page)))
+        throw EReportError(QStringLiteral("Report.ExportPdf: the page size cannot be set"));
     paintPages(writer, "Report.ExportPdf");
 }
 

@@ -15,7 +15,8 @@ packages=(
   libxcb1-dev time
   sqlite3 zip unzip poppler-utils openssl ca-certificates
   # real peers for tests: a default printer and an HTTP proxy
-  cups cups-client cups-bsd printer-driver-cups-pdf tinyproxy python3-minimal
+  # (cups-filters ships the PPDs of real laser printer models for the printing tests)
+  cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a private CUPS daemon on a loopback port whose default printer is a cups-pdf queue, so
 # tests print for real and read the result as a PDF file.
-# Usage (as root): run-cups-pdf.sh [PORT] [LIFETIME_SECONDS]
-# PORT 0 or none picks a free port. Prints "READY <port> <output folder> <spool folder>" once the
-# queue takes jobs; clients reach the daemon with CUPS_SERVER=127.0.0.1:<port>. Each printed job
+# Usage (as root): run-cups-pdf.sh [PORT] [LIFETIME_SECONDS] [PPD...]
+# Each PPD (for example a printer model's from /usr/share/ppd/cupsfilters, package cups-filters)
+# adds a queue with that printer's page sizes and margins; the first of them becomes the default
+# printer. Their jobs come out through the same cups-pdf backend. Prints "QUEUE <name> <ppd>" for
+# every queue, then "READY <port> <output folder> <spool folder>" once the
+# queues take jobs; clients reach the daemon with CUPS_SERVER=127.0.0.1:<port>. Each printed job
 # lands in the output folder as one PDF file (redrawn by Ghostscript, so its text may not be
 # extractable); the document as the client sent it stays in the spool folder as d<job>-001. The daemon stops, and its folder and queue configuration go, when
 # this script gets SIGTERM/SIGINT, when the process that started it ends, or after
@@ -12,6 +15,8 @@ set -euo pipefail
 
 port=${1:-0}
 lifetime=${2:-600}
+shift $(($# < 2 ? $# : 2))
+model_ppds=("$@")
 parent=$PPID
 
 if [ "$(id -u)" != 0 ]; then
@@ -24,6 +29,9 @@ done
 backend=/usr/lib/cups/backend/cups-pdf
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
 [ -x "$backend" ] && [ -f "$ppd" ] || { echo "cups-pdf missing: run scripts/install-deps.sh" >&2; exit 1; }
+for model_ppd in "${model_ppds[@]}"; do
+  [ -f "$model_ppd" ] || { echo "$model_ppd missing: run scripts/install-deps.sh" >&2; exit 1; }
+done
 
 if [ "$port" = 0 ]; then
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -119,12 +127,23 @@ done
 [ -n "$ready" ] || fail "cupsd does not answer on port $port:"
 # lpadmin warns that printer drivers are deprecated; only its failure is worth showing.
 # A daemon that has just begun to answer may still refuse the first change.
-for attempt in 1 2 3 4 5; do
-  out=$(lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>&1) && break
-  [ "$attempt" = 5 ] && fail "the queue $queue cannot be added: $out"
-  sleep 0.5
+add_queue() { # NAME PPD
+  for attempt in 1 2 3 4 5; do
+    out=$(lpadmin -p "$1" -E -v "cups-pdf:/$queue" -P "$2" 2>&1) && break
+    [ "$attempt" = 5 ] && fail "the queue $1 cannot be added: $out"
+    sleep 0.5
+  done
+  echo "QUEUE $1 $2"
+}
+add_queue "$queue" "$ppd"
+default=$queue
+for model_ppd in "${model_ppds[@]}"; do
+  # The model's file name, as far as queue names allow it.
+  name=$(basename "$model_ppd" .ppd | tr -c 'A-Za-z0-9_\n' '_')
+  add_queue "$name" "$model_ppd"
+  [ "$default" = "$queue" ] && default=$name
 done
-out=$(lpadmin -d "$queue" 2>&1) || fail "the queue $queue cannot become the default: $out"
+out=$(lpadmin -d "$default" 2>&1) || fail "the queue $default cannot become the default: $out"
 echo "READY $port $dir/out $dir/spool"
 
 deadline=$((SECONDS + lifetime))

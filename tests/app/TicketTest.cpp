@@ -6,6 +6,7 @@
 #include "LoginTestSupport.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
+#include "PrivateCups.h"
 #include "Report.h"
 #include "ReportPreview.h"
 #include "TAniIndicator.h"
@@ -28,73 +29,6 @@ namespace {
 
 const QString KIdCatalogue = QStringLiteral("e18d5367-3a50-4907-80a6-53da0a5e87d9");
 const QString KIdPurchase = QStringLiteral("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
-
-// A private CUPS daemon whose default printer writes PDF files into a folder.
-class TCupsPdf
-{
-public:
-    TCupsPdf()
-    {
-        FProcess.setProgram(qEnvironmentVariable("ZELVO_SOURCE_DIR") +
-                            QStringLiteral("/scripts/test-services/run-cups-pdf.sh"));
-        FProcess.setArguments({QStringLiteral("0"), QStringLiteral("600")});
-        FProcess.start();
-        QElapsedTimer timer;
-        timer.start();
-        while (FOutput.isEmpty() && timer.elapsed() < 60000) {
-            if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(200)) {
-                if (FProcess.state() == QProcess::NotRunning)
-                    break;
-                continue;
-            }
-            const QStringList words = QString::fromUtf8(FProcess.readLine()).trimmed().split(u' ');
-            if (words.size() == 4 && words[0] == QLatin1String("READY")) {
-                qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(words[1]).toUtf8());
-                FOutput = words[2];
-                FSpool = words[3];
-            }
-        }
-        if (FOutput.isEmpty())
-            throw std::runtime_error("CUPS does not start: " + FProcess.readAllStandardError().toStdString());
-    }
-    ~TCupsPdf()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000))
-            FProcess.kill();
-    }
-
-    QStringList Pdfs() const
-    {
-        return QDir(FOutput).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-    }
-    // Once the only job has come out as a PDF file: the text of the document the
-    // program sent (the redrawn output loses its text); empty if no job came.
-    QString WaitForOnePdf() const
-    {
-        QString text;
-        WaitFor(
-            [&] {
-                const QStringList documents =
-                    QDir(FSpool).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
-                if (Pdfs().size() != 1 || documents.size() != 1)
-                    return false;
-                QProcess pdftotext;
-                pdftotext.start(QStringLiteral("pdftotext"),
-                                {QDir(FSpool).filePath(documents[0]), QStringLiteral("-")});
-                pdftotext.waitForFinished(10000);
-                text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-                return pdftotext.exitCode() == 0 && !text.isEmpty();
-            },
-            60000);
-        return text;
-    }
-
-private:
-    QProcess FProcess;
-    QString FOutput;
-    QString FSpool;
-};
 
 class Tickets : public ProgramRun
 {
@@ -223,10 +157,12 @@ protected:
 class PrintedTickets : public Tickets
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartCups({}); }
+    // A private CUPS whose default printer is the queue of the first of AModelPpds, else its PDF queue.
+    static void StartCups(const QStringList& AModelPpds)
     {
         try {
-            Cups = std::make_unique<TCupsPdf>();
+            Cups = std::make_unique<TPrivateCups>(AModelPpds);
         } catch (const std::exception& e) {
             std::cerr << e.what() << std::endl;
         }
@@ -243,10 +179,18 @@ protected:
         Tickets::SetUp();
     }
 
-    static std::unique_ptr<TCupsPdf> Cups;
+    static std::unique_ptr<TPrivateCups> Cups;
 };
 
-std::unique_ptr<TCupsPdf> PrintedTickets::Cups;
+std::unique_ptr<TPrivateCups> PrintedTickets::Cups;
+
+// The counter's default printer is a common office laser printer: unprintable margins, no
+// custom page sizes, Letter paper unless asked for another.
+class LaserPrintedTickets : public PrintedTickets
+{
+protected:
+    static void SetUpTestSuite() { StartCups({KPpdHpColorLaserJet}); }
+};
 
 class NoPrinter : public Tickets
 {
@@ -475,6 +419,19 @@ TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(LaserPrintedTickets, DirectPrintingOnALaserPrinterSpoolsTheBoughtCodes)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    const QString text = Cups->WaitForOnePdf();
+    for (const QString& code : codes)
+        EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
 }
 
 TEST_F(NoPrinter, ASaleThatCannotBePrintedIsToldAndKeptInThePreview)
