@@ -327,6 +327,15 @@ private:
     // operations whose ignored presses were logged while they run.
     QHash<QString, int> FRunningRequests;
     QSet<QString> FIgnoredPressLogged;
+    // The tickets of a purchase reply into ATickets. A reply that is not a
+    // list of tickets is shown to the operator with what the server said; false.
+    bool ReadPurchasedTickets(const QString& AReply, TStringTable& ATickets);
+    // Prepares TicketReceipt through the template in use. A template that does
+    // not prepare or does not show every code is named to the operator, and the
+    // standard template prepares the tickets instead; false then.
+    bool PrepareTickets();
+    // Why the template in use is empty, in the operator's words.
+    QString EmptyTemplateFault() const;
     // Prints the prepared tickets. A failure is told to the operator (AKept
     // says where the tickets stay) and gives false.
     bool PrintTickets(const QString& AKept);

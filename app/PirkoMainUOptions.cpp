@@ -14,6 +14,7 @@
 #include "ReportDesigner.h"
 #include "TMultiView.h"
 #include "TSwitch.h"
+#include "TicketTemplate.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -26,6 +27,10 @@ namespace zelvo {
 ReportDesigner::CloseHandler DefaultCloseEvent;
 
 namespace {
+
+// The template as it was when the designer opened: it stays in use when the
+// edited one cannot print tickets.
+ReportTemplate GTemplateBeforeDesigner;
 
 const QString KProxy = QStringLiteral("Proxy");
 const QString KTemplate = QStringLiteral("Template");
@@ -188,12 +193,23 @@ void TfrmMain::frxDesigner1Show(QWidget* Sender)
     if (!designer)
         return;
     DefaultCloseEvent = designer->closeHandler();
+    GTemplateBeforeDesigner = TicketBeleg->reportTemplate();
     designer->setCloseHandler([this, designer] { return CloseDesigner(designer); });
 }
 
 bool TfrmMain::CloseDesigner(QWidget* Sender)
 {
     Q_UNUSED(Sender);
+    // A template that cannot print a ticket would fail at the next sale.
+    if (const QString fault = TicketTemplateFault(TicketBeleg->reportTemplate()); !fault.isEmpty()) {
+        LogE(QStringLiteral("CloseDesigner:The edited template is not stored: ") + fault);
+        TicketBeleg->setReportTemplate(GTemplateBeforeDesigner);
+        Error(QStringLiteral(
+                  "Die Druckvorlage wird nicht gespeichert: %1. Die bisherige Druckvorlage bleibt in "
+                  "Gebrauch.")
+                  .arg(fault));
+        return DefaultCloseEvent ? DefaultCloseEvent() : true;
+    }
     try {
         TicketBeleg->saveToFile(UserTemplateFileName());
     } catch (const std::exception& e) {

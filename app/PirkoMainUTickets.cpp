@@ -6,18 +6,24 @@
 #include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
+#include "OrvelDBUtils.h"
 #include "OrvelErrors.h"
 #include "OrvelFMXUtils.h"
+#include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "Report.h"
+#include "ReportError.h"
 #include "ReportPreview.h"
 #include "SalesJournal.h"
 #include "TAniIndicator.h"
 #include "TicketAmount.h"
+#include "TicketTemplate.h"
 #include "UserDataSet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -237,7 +243,8 @@ void TfrmMain::SpeedButton2Click(QObject* Sender)
 void TfrmMain::PurchaseReply(const QString& AReply)
 {
     TStringTable tickets;
-    tickets.FromJson(QString(), AReply);
+    if (!ReadPurchasedTickets(AReply, tickets))
+        return;
 
     const QString duration =
         TicketList->GetCellByName(CurrentTicketId, QStringLiteral("minuten")) + QStringLiteral(" minuten");
@@ -253,16 +260,98 @@ void TfrmMain::PurchaseReply(const QString& AReply)
     JournalPurchase();
 
     udsTicket->setRecordCount(tickets.Count());
-    TicketBeleg->setPreview(frxPreview);
-    TicketBeleg->prepare();
+    const bool ownTemplate = PrepareTickets();
     LogI(QStringLiteral("Tickets prepared: %1").arg(tickets.Count()));
 
-    if (GetIniBool(QStringLiteral("report.preview"))) {
+    // A template that failed is replaced for this sale only; the operator sees
+    // the tickets before they go on paper.
+    if (GetIniBool(QStringLiteral("report.preview")) || !ownTemplate) {
         JournalPrintState(TPrintState::Preview);
         SlideTo(tiTicketVorschau);
     } else if (!PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.")))
         // Nothing sold may get lost: the operator prints them from the preview.
         SlideTo(tiTicketVorschau);
+}
+
+bool TfrmMain::ReadPurchasedTickets(const QString& AReply, TStringTable& ATickets)
+{
+    QString fault;
+    if (!Empty(AReply) && !TJsonValue::Parse(AReply.toUtf8()))
+        fault = QStringLiteral("no JSON");
+    else
+        try {
+            ATickets.FromJson(QString(), AReply);
+        } catch (const std::exception& e) {
+            fault = ExceptionMessage(e);
+        }
+    if (fault.isEmpty())
+        return true;
+    // The server may have sold tickets this reply does not show: the log keeps
+    // the whole reply, the operator sees what the server said.
+    LogE(QStringLiteral("PurchaseReply:The reply holds no tickets (%1): %2").arg(fault, AReply));
+    Error(QStringLiteral("Die Antwort des Servers auf den Ticketkauf enthält keine lesbaren Tickets. "
+                         "Antwort des Servers: %1")
+              .arg(AReply.size() > 300 ? AReply.left(300) + QStringLiteral(" …") : AReply));
+    return false;
+}
+
+bool TfrmMain::PrepareTickets()
+{
+    TicketBeleg->setPreview(frxPreview);
+    QStringList codes;
+    for (int i = 0; i < TicketReceipt->Count(); ++i)
+        codes.append(TicketReceipt->GetCellByName(i, QStringLiteral("Ticketcode")));
+
+    QString fault = TicketBeleg->reportTemplate().isEmpty() ? EmptyTemplateFault() : QString();
+    if (fault.isEmpty()) {
+        try {
+            TicketBeleg->prepare();
+            if (!CodesNotShown(*TicketBeleg->preparedReport(), codes).isEmpty())
+                fault = QStringLiteral("sie zeigt die Ticketcodes nicht");
+        } catch (const ETemplateError& e) {
+            fault = e.operatorText();
+        } catch (const std::exception& e) {
+            fault = ExceptionMessage(e);
+        }
+    }
+    if (fault.isEmpty())
+        return true;
+
+    const QString user = GetIni(QStringLiteral("report.template.user"), QString());
+    const QString name = user.isEmpty() ? QStringLiteral("Standardvorlage") : user;
+    LogE(QStringLiteral("PrepareTickets:The template \"%1\" fails: %2").arg(name, fault));
+    // The tickets are sold: the standard template shows them, while the
+    // operator's template stays in use for the next sale.
+    const ReportTemplate own = TicketBeleg->reportTemplate();
+    QString shown = QStringLiteral("Die Tickets werden mit der Standardvorlage angezeigt.");
+    try {
+        TicketBeleg->loadFromResource(QStringLiteral("standardfr3"));
+        TicketBeleg->prepare();
+    } catch (const std::exception& e) {
+        LogE(QStringLiteral("PrepareTickets:standardfr3:") + ExceptionMessage(e));
+        shown = QStringLiteral("Die Ticketcodes: ") + codes.join(QStringLiteral(", "));
+    }
+    TicketBeleg->setReportTemplate(own);
+    Error(QStringLiteral("Die Druckvorlage „%1“ kann die Tickets nicht drucken: %2. %3")
+              .arg(name, fault, shown));
+    return false;
+}
+
+QString TfrmMain::EmptyTemplateFault() const
+{
+    const QString user = GetIni(QStringLiteral("report.template.user"), QString());
+    if (user.isEmpty())
+        return QStringLiteral("sie ist leer");
+    const QString file = AddPathDelim(GLocalDatabase.Path) + user;
+    if (!QFile::exists(file))
+        return QStringLiteral("die Datei %1 fehlt").arg(QDir::toNativeSeparators(file));
+    try {
+        Report probe;
+        probe.loadFromFile(file);
+    } catch (const std::exception& e) {
+        return QStringLiteral("die Datei kann nicht gelesen werden (%1)").arg(ExceptionMessage(e));
+    }
+    return QStringLiteral("sie ist leer");
 }
 
 QVariant TfrmMain::TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const

@@ -13,4 +13,20 @@ public:
     QString className() const override { return QStringLiteral("EReportError"); }
 };
 
+// A template that cannot be prepared: an expression, data set or field it names is unknown.
+// Beside the message for the log it says what is wrong in the operator's words (German).
+class ETemplateError : public EReportError
+{
+public:
+    ETemplateError(QString AMessage, QString AOperatorText)
+        : EReportError(std::move(AMessage)), FOperatorText(std::move(AOperatorText))
+    {
+    }
+    const QString& operatorText() const { return FOperatorText; }
+    QString className() const override { return QStringLiteral("ETemplateError"); }
+
+private:
+    QString FOperatorText;
+};
+
 } // namespace zelvo

@@ -59,14 +59,19 @@ QVariant evaluate(const QString& AExpression, const ExpressionContext& AContext)
         const QString field = match.hasCaptured(2) ? match.captured(2) : match.captured(3);
         UserDataSet* dataSet = AContext.findDataSet ? AContext.findDataSet(dataSetName) : nullptr;
         if (!dataSet)
-            throw EReportError(QStringLiteral("Report.Prepare: unknown data set \"%1\" in [%2]")
-                                   .arg(dataSetName, expression));
+            throw ETemplateError(QStringLiteral("Report.Prepare: unknown data set \"%1\" in [%2]")
+                                     .arg(dataSetName, expression),
+                                 QStringLiteral("der Ausdruck [%1] nennt die unbekannte Datenquelle „%2“")
+                                     .arg(expression, dataSetName));
         if (!dataSet->hasField(field))
-            throw EReportError(QStringLiteral("Report.Prepare: the data set \"%1\" has no field \"%2\"")
-                                   .arg(dataSet->name(), field));
+            throw ETemplateError(
+                QStringLiteral("Report.Prepare: the data set \"%1\" has no field \"%2\"")
+                    .arg(dataSet->name(), field),
+                QStringLiteral("die Datenquelle „%1“ hat kein Feld „%2“").arg(dataSet->name(), field));
         return dataSet->value(field);
     }
-    throw EReportError(QStringLiteral("Report.Prepare: unknown expression [%1]").arg(expression));
+    throw ETemplateError(QStringLiteral("Report.Prepare: unknown expression [%1]").arg(expression),
+                         QStringLiteral("der Ausdruck [%1] ist unbekannt").arg(expression));
 }
 
 } // namespace

@@ -57,9 +57,11 @@ public:
             return nullptr;
         UserDataSet* dataSet = FFindDataSet ? FFindDataSet(ABand.dataSetName) : nullptr;
         if (!dataSet)
-            throw EReportError(
+            throw ETemplateError(
                 QStringLiteral("Report.Prepare: the data set \"%1\" of the band %2 is not known")
-                    .arg(ABand.dataSetName, ABand.name));
+                    .arg(ABand.dataSetName, ABand.name),
+                QStringLiteral("der Bereich „%1“ liest die unbekannte Datenquelle „%2“")
+                    .arg(ABand.name, ABand.dataSetName));
         return dataSet;
     }
 
@@ -124,6 +126,10 @@ PreparedReport prepareReport(const ReportTemplate& ATemplate,
             if (prepared.kind == ReportObject::Kind::Memo) {
                 try {
                     prepared.text = expandMemoText(object.text, object.displayFormat, context);
+                } catch (const ETemplateError& e) {
+                    throw ETemplateError(e.message() + QStringLiteral(" (object %1)").arg(object.name),
+                                         e.operatorText() +
+                                             QStringLiteral(" (Objekt „%1“)").arg(object.name));
                 } catch (const EReportError& e) {
                     throw EReportError(e.message() + QStringLiteral(" (object %1)").arg(object.name));
                 }

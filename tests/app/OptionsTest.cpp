@@ -258,4 +258,52 @@ TEST_F(Options, TemplateThatCannotBeSavedIsReportedAndLeavesTheSettingAlone)
     EXPECT_EQ(GetIni(QStringLiteral("report.template.user"), QStringLiteral("unset")), QString());
 }
 
+TEST_F(Options, TheDesignerKeepsThePreviousTemplateWhenTheEditedOneCannotPrintATicket)
+{
+    const struct
+    {
+        const char* what;
+        QString text; // the ticket code memo's new text
+        QString reason;
+    } cases[] = {
+        {"unknown field", QStringLiteral("[TicketDaten.\"Code\"]"),
+         QStringLiteral("die Datenquelle „TicketDaten“ hat kein Feld „Code“ (Objekt „frxDBDataset1_id“)")},
+        {"broken expression", QStringLiteral("[TicketDaten.]"),
+         QStringLiteral("der Ausdruck [TicketDaten.] ist unbekannt (Objekt „frxDBDataset1_id“)")},
+        {"no code", QStringLiteral("Ticket"), QStringLiteral("sie zeigt den Ticketcode nicht")},
+    };
+    OpenOptions();
+    // A template of the operator's that prints: the one to keep.
+    RunDesigner([this] { Window->btnEditTemplate->click(); },
+                [](ReportDesigner& ADesigner) {
+                    ADesigner.selectObject(QStringLiteral("Memo1"));
+                    ADesigner.moveSelected(3, 0);
+                });
+    const QByteArray stored = [this] {
+        QFile file(TemplateFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(stored.isEmpty());
+    const ReportTemplate kept = Window->TicketBeleg->reportTemplate();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype shownBefore = Dialogs->Texts().size();
+        RunDesigner([this] { Window->btnEditTemplate->click(); },
+                    [&c](ReportDesigner& ADesigner) {
+                        ADesigner.selectObject(QStringLiteral("frxDBDataset1_id"));
+                        ADesigner.setSelectedText(c.text);
+                    });
+        EXPECT_EQ(Dialogs->Texts().mid(shownBefore),
+                  QStringList{QStringLiteral("Die Druckvorlage wird nicht gespeichert: ") + c.reason +
+                              QStringLiteral(". Die bisherige Druckvorlage bleibt in Gebrauch.")});
+        EXPECT_EQ(Window->TicketBeleg->reportTemplate().findObject(QStringLiteral("frxDBDataset1_id"))->text,
+                  kept.findObject(QStringLiteral("frxDBDataset1_id"))->text);
+        EXPECT_NEAR(Memo1Left(), kept.findObject(QStringLiteral("Memo1"))->rect.left(), 0.01);
+        QFile file(TemplateFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+    }
+}
+
 } // namespace

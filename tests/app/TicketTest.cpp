@@ -40,11 +40,16 @@ protected:
         ProgramRun::TearDown();
     }
 
-    // A logged-in program run; APreview is the setting "report.preview".
-    void LoggedIn(bool APreview = true)
+    // A logged-in program run; APreview is the setting "report.preview", ASeed
+    // sets further settings before the window starts.
+    void LoggedIn(bool APreview = true, const std::function<void()>& ASeed = {})
     {
         StartUnits();
-        SeedSettings([&] { SetIni(QStringLiteral("report.preview"), APreview); });
+        SeedSettings([&] {
+            SetIni(QStringLiteral("report.preview"), APreview);
+            if (ASeed)
+                ASeed();
+        });
         ShowWindow();
         PointAtServer(Server->Port());
         ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
@@ -66,6 +71,17 @@ protected:
     {
         Configure(QStringLiteral("fault-clear&fault-scope=%1&fault-result=%2")
                       .arg(AId, QString::fromLatin1(QUrl::toPercentEncoding(AResult))));
+    }
+
+    // The operator's template "report01.fr3": the standard one whose ticket
+    // code memo reads ACodeText; the setting names it.
+    void OperatorTemplate(const QString& ACodeText)
+    {
+        Report report;
+        report.loadFromResource(QStringLiteral("standardfr3"));
+        report.reportTemplate().findObject(QStringLiteral("frxDBDataset1_id"))->text = ACodeText;
+        report.saveToFile(FProgramDir.filePath(QStringLiteral("report01.fr3")));
+        SetIni(QStringLiteral("report.template.user"), QStringLiteral("report01.fr3"));
     }
 
     // Lines of the program's log since AFirst that contain AText.
@@ -342,6 +358,50 @@ TEST_F(Tickets, PressesWhileTheirRequestRunsSendNothingMore)
     EXPECT_EQ(LogLines(logStart, QStringLiteral("btnCheckCancelClick:Ignored")), 2);
 }
 
+TEST_F(Tickets, APurchaseReplyWithoutReadableTicketsShowsWhatTheServerSaid)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    const struct
+    {
+        QString fault;
+        QString reply;
+    } cases[] = {
+        {QStringLiteral("fault-malformed=result"), QStringLiteral(R"([{"malformed": )")},
+        {QStringLiteral("fault-result=") +
+             QString::fromLatin1(QUrl::toPercentEncoding(R"({"ticketcode": "ab1234"})")),
+         QStringLiteral(R"({"ticketcode": "ab1234"})")},
+    };
+    for (const auto& c : cases) {
+        Configure(QStringLiteral("fault-clear&fault-scope=%1&%2").arg(KIdPurchase, c.fault));
+        const qsizetype shownBefore = Dialogs->Texts().size();
+        Window->SpeedButton2->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(
+            Dialogs->Texts().mid(shownBefore),
+            QStringList{QStringLiteral("Die Antwort des Servers auf den Ticketkauf enthält keine lesbaren "
+                                       "Tickets. Antwort des Servers: ") +
+                        c.reply});
+        EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    }
+}
+
+TEST_F(Tickets, AMissingTemplateFileIsNamedAndTheSaleShownThroughTheStandardOne)
+{
+    LoggedIn(false, [] { SetIni(QStringLiteral("report.template.user"), QStringLiteral("report01.fr3")); });
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 2);
+
+    EXPECT_EQ(codes.size(), 2);
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    ASSERT_EQ(Dialogs->Texts().size(), 1);
+    EXPECT_EQ(
+        Dialogs->Texts().at(0),
+        QStringLiteral("Die Druckvorlage „report01.fr3“ kann die Tickets nicht drucken: die Datei %1 fehlt. "
+                       "Die Tickets werden mit der Standardvorlage angezeigt.")
+            .arg(QDir::toNativeSeparators(FProgramDir.filePath(QStringLiteral("report01.fr3")))));
+}
+
 TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
 {
     LoggedIn(true);
@@ -419,6 +479,33 @@ TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(PrintedTickets, ASaleThroughATemplateWithAnUnknownFieldNamesItAndPrintsThroughTheStandardOne)
+{
+    const QString broken = QStringLiteral("[TicketDaten.\"Code\"]");
+    LoggedIn(false, [&] { OperatorTemplate(broken); });
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton3, 2);
+
+    ASSERT_EQ(Dialogs->Texts().size(), 1);
+    EXPECT_EQ(
+        Dialogs->Texts().at(0),
+        QStringLiteral("Die Druckvorlage „report01.fr3“ kann die Tickets nicht drucken: die Datenquelle "
+                       "„TicketDaten“ hat kein Feld „Code“ (Objekt „frxDBDataset1_id“). Die Tickets werden "
+                       "mit der Standardvorlage angezeigt."));
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_TRUE(Cups->Pdfs().isEmpty()) << "printed without the operator seeing the tickets";
+
+    Window->Button1->click();
+    const QString text = Cups->WaitForOnePdf();
+    for (const QString& code : codes)
+        EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
+    // The operator's template stays in use; the next sale names it again.
+    EXPECT_EQ(Window->TicketBeleg->reportTemplate().findObject(QStringLiteral("frxDBDataset1_id"))->text,
+              broken);
+    EXPECT_EQ(Dialogs->Texts().size(), 1);
 }
 
 TEST_F(LaserPrintedTickets, DirectPrintingOnALaserPrinterSpoolsTheBoughtCodes)

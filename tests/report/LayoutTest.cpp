@@ -118,21 +118,35 @@ TEST(Layout, EmptyTemplatePreparesNoPages)
     EXPECT_TRUE(prepare(ReportTemplate(), data).pages.empty());
 }
 
-TEST(Layout, UnknownDataSetOrFieldNamesTheCulprit)
+TEST(Layout, UnknownDataSetFieldOrExpressionNamesTheCulpritForLogAndOperator)
 {
     test::TicketData data(1);
     ReportTemplate unboundBand = smallTemplate();
     unboundBand.bands[1].dataSetName = QStringLiteral("Tickets");
     ReportTemplate badField = smallTemplate();
     badField.bands[1].objects[0].text = QStringLiteral("[TicketDaten.\"Code\"]");
-    const std::pair<ReportTemplate, const char*> cases[] = {{unboundBand, "Data"}, {badField, "Code"}};
-    for (const auto& [t, culprit] : cases) {
+    ReportTemplate badExpression = smallTemplate();
+    badExpression.bands[0].objects[0].text = QStringLiteral("Titel [Datum]");
+    const struct
+    {
+        ReportTemplate t;
+        const char* culprit;
+        QString operatorText;
+    } cases[] = {
+        {unboundBand, "Data",
+         QStringLiteral("der Bereich „Data“ liest die unbekannte Datenquelle „Tickets“")},
+        {badField, "Code",
+         QStringLiteral("die Datenquelle „TicketDaten“ hat kein Feld „Code“ (Objekt „Code“)")},
+        {badExpression, "Datum", QStringLiteral("der Ausdruck [Datum] ist unbekannt (Objekt „T“)")},
+    };
+    for (const auto& c : cases) {
         try {
-            prepare(t, data);
-            ADD_FAILURE() << culprit << ": no error";
-        } catch (const EReportError& e) {
+            prepare(c.t, data);
+            ADD_FAILURE() << c.culprit << ": no error";
+        } catch (const ETemplateError& e) {
             EXPECT_TRUE(e.message().startsWith(u"Report.Prepare:")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QLatin1String(culprit))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.culprit))) << e.message().toStdString();
+            EXPECT_EQ(e.operatorText(), c.operatorText);
         }
     }
 }
