@@ -7,6 +7,7 @@
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "ProgramUnits.h"
+#include "ReleaseBuild.h"
 #include "TApplication.h"
 #include "UnitInit.h"
 
@@ -30,6 +31,9 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     int result = 0;
     try {
         InitUnits();
+        LogI(IsReleaseBuild() ? QStringLiteral("Build:Release")
+                              : QStringLiteral("Build:Development (development keys and pass phrase, "
+                                               "the environment may replace them; not for counter PCs)"));
 
         LogIAndSave(QStringLiteral("Application.Initialize"));
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

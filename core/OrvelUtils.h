@@ -187,8 +187,9 @@ extern TLbRijndael* LbRijndael;
 // The 32 key bytes for a key setting: 64 hexadecimal digits are taken as they
 // are, any other text is hashed with SHA-256.
 QByteArray AppKeyFromSetting(const QString& ASetting);
-// Deployment secrets: the build's default unless the environment variable of
-// the same name (ZELVO_APP_KEY, ZELVO_SYS_PASSPHRASE, ZELVO_RELEASE_PUBKEY) is set.
+// Deployment secrets: the build's value; in a development build the environment
+// variable of the same name (ZELVO_APP_KEY, ZELVO_SYS_PASSPHRASE,
+// ZELVO_RELEASE_PUBKEY) replaces it when set.
 QString GetAppKeySetting();
 QString GetSysPassPhrase();
 QString GetReleasePubKey();

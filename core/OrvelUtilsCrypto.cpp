@@ -61,31 +61,6 @@ QByteArray AppKeyFromSetting(const QString& ASetting)
     return QCryptographicHash::hash(ASetting.toUtf8(), QCryptographicHash::Sha256);
 }
 
-namespace {
-
-QString Secret(const char* AName, const char* ADefault)
-{
-    const QString env = qEnvironmentVariable(AName);
-    return env.isEmpty() ? QString::fromUtf8(ADefault) : env;
-}
-
-} // namespace
-
-QString GetAppKeySetting()
-{
-    return Secret("ZELVO_APP_KEY", ZELVO_APP_KEY_DEFAULT);
-}
-
-QString GetSysPassPhrase()
-{
-    return Secret("ZELVO_SYS_PASSPHRASE", ZELVO_SYS_PASSPHRASE_DEFAULT);
-}
-
-QString GetReleasePubKey()
-{
-    return Secret("ZELVO_RELEASE_PUBKEY", ZELVO_RELEASE_PUBKEY_DEFAULT);
-}
-
 QByteArray AesEncryptBlocks(const QByteArray& AData, const QByteArray& AKey)
 {
     const qsizetype rest = AData.size() % kBlock;

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "OrvelUtils.h"
+#include "ReleaseBuild.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -167,18 +168,29 @@ TEST(UtilsSecrets, KeyFromTheSetting)
     EXPECT_EQ(LbRijndael->Key.size(), 32);
 }
 
-TEST(UtilsSecrets, EnvironmentOverridesTheBuildDefault)
+// A development build lets the environment replace each secret; a release build never does.
+TEST(UtilsSecrets, EnvironmentReplacesTheBuildValueInDevelopmentBuildsOnly)
 {
-    const QByteArray saved = qgetenv("ZELVO_SYS_PASSPHRASE");
-    qunsetenv("ZELVO_SYS_PASSPHRASE");
-    const QString builtIn = GetSysPassPhrase();
-    EXPECT_FALSE(builtIn.isEmpty());
-    qputenv("ZELVO_SYS_PASSPHRASE", "from-the-environment");
-    EXPECT_EQ(GetSysPassPhrase(), QStringLiteral("from-the-environment"));
-    if (saved.isNull())
-        qunsetenv("ZELVO_SYS_PASSPHRASE");
-    else
-        qputenv("ZELVO_SYS_PASSPHRASE", saved);
+    const struct
+    {
+        const char* Name;
+        QString (*Read)();
+    } secrets[] = {{"ZELVO_APP_KEY", GetAppKeySetting},
+                   {"ZELVO_SYS_PASSPHRASE", GetSysPassPhrase},
+                   {"ZELVO_RELEASE_PUBKEY", GetReleasePubKey}};
+    for (const auto& secret : secrets) {
+        SCOPED_TRACE(secret.Name);
+        const QByteArray saved = qgetenv(secret.Name);
+        qunsetenv(secret.Name);
+        const QString built = secret.Read();
+        EXPECT_FALSE(built.isEmpty());
+        qputenv(secret.Name, "from-the-environment");
+        EXPECT_EQ(secret.Read(), IsReleaseBuild() ? built : QStringLiteral("from-the-environment"));
+        if (saved.isNull())
+            qunsetenv(secret.Name);
+        else
+            qputenv(secret.Name, saved);
+    }
 }
 
 TEST(UtilsDigests, MD5OfAsciiBytes)
