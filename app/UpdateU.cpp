@@ -147,15 +147,6 @@ TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QStr
     return choice;
 }
 
-QString UpdateVersionWord(const QString& AUrl)
-{
-    QString name = AUrl.mid(AUrl.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    return ExtractWord(2, name, QStringLiteral("-_"));
-}
-
 int DownloadPercent(qint64 AReceived, qint64 AExpected)
 {
     if (AExpected <= 0)
@@ -415,9 +406,10 @@ QString TfraUpdate::Install()
     auto outcome = std::make_shared<TOutcome>();
     const QString archive = ArchiveFile();
     const QString program = RestartFile;
-    FutureExec([outcome, archive, program] {
+    const QString version = UpdateVersionWord(DownloadUrl);
+    FutureExec([outcome, archive, version, program] {
         try {
-            InstallUpdate(archive, archive + QStringLiteral(".sig"), program,
+            InstallUpdate(archive, archive + QStringLiteral(".sig"), version, program,
                           [outcome](int ADone, int ATotal) {
                               outcome->Done = ADone;
                               outcome->Total = ATotal;

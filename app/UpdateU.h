@@ -8,6 +8,7 @@
 
 #include "OrvelControls.h"
 #include "TOverlaySlide.h"
+#include "UpdateSignature.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -34,9 +35,6 @@ struct TUpdateChoice
 // Own, group and ".all" offer, first one that differs (ignoring case) from ALast wins.
 TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QString& AGroup,
                            const QString& AAll);
-// The build version of a download address: the second word, split at "-" or "_", of its file
-// name without extension.
-QString UpdateVersionWord(const QString& AUrl);
 
 // The download progress in per cent of AExpected, halves rounded to the even neighbour.
 int DownloadPercent(qint64 AReceived, qint64 AExpected);

@@ -1,9 +1,13 @@
 // Program entry: the application object, the units' start-up, the main window
-// and the message loop (ProgramMain, shared with the demo driver).
+// and the message loop (ProgramMain, shared with the demo driver), or the
+// update check of a release script (VerifyUpdateCommand).
 
 #include "ProgramMain.h"
+#include "VerifyUpdateCommand.h"
 
 int main(int argc, char** argv)
 {
+    if (zelvo::IsVerifyUpdateCommand(argc, argv))
+        return zelvo::VerifyUpdateCommand(argc, argv);
     return zelvo::ProgramMain(argc, argv);
 }

@@ -29,6 +29,8 @@ QString GRun;     // cleared for every input
 QString GProgram; // GRun/prog/zelvo
 const QByteArray OldProgram = "old program";
 
+const QString KVersion = QStringLiteral("2612141700");
+
 QByteArray Sign(const QByteArray& AData)
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -183,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
         return 0;
     QFile archiveFile(archive);
     archiveFile.open(QIODevice::ReadOnly);
-    const QByteArray signature = Sign(archiveFile.readAll());
+    // The signature covers the download's version word, then the archive.
+    const QByteArray signature = Sign(KVersion.toUtf8() + archiveFile.readAll());
     archiveFile.close();
     QFile signatureFile(archive + QStringLiteral(".sig"));
     signatureFile.open(QIODevice::WriteOnly);
@@ -193,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize)
     const QMap<QString, QByteArray> before = Tree(GRun);
     bool installed = false;
     try {
-        InstallUpdate(archive, archive + QStringLiteral(".sig"), GProgram, {}, GPublicKey);
+        InstallUpdate(archive, archive + QStringLiteral(".sig"), KVersion, GProgram, {}, GPublicKey);
         installed = true;
     } catch (const EAssertionFailed&) {
         throw;

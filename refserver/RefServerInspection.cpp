@@ -211,7 +211,7 @@ void TRefServer::HandleDownload(const httplib::Request& AReq, httplib::Response&
             return;
         }
         try {
-            ARes.set_content(SignFile(options.SignKey, archive.string()), "application/octet-stream");
+            ARes.set_content(SignUpdate(options.SignKey, archive.string()), "application/octet-stream");
         } catch (const std::exception& e) {
             ARes.status = 500;
             ARes.set_content(e.what(), "text/plain");

@@ -157,17 +157,33 @@ std::string Base64Decode(std::string_view AText)
     return result ? result.decoded.toStdString() : std::string();
 }
 
-std::string SignFile(const std::string& AKeyPemFile, const std::string& AFile)
+std::string UpdateVersionWord(const std::string& AFileName)
 {
+    std::string name = AFileName.substr(AFileName.find_last_of('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos)
+        name.resize(dot);
+    // Empty words count, as the client splits them.
+    const auto first = name.find_first_of("-_");
+    if (first == std::string::npos)
+        return {};
+    const auto second = name.find_first_of("-_", first + 1);
+    return name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+std::string SignUpdate(const std::string& AKeyPemFile, const std::string& AArchive)
+{
+    const std::string version = UpdateVersionWord(AArchive);
+    if (QString::fromStdString(version).size() != 10)
+        throw std::runtime_error(AArchive + " carries no version word of 10 characters");
     TKey key = LoadPrivateKey(AKeyPemFile);
-    const std::string data = ReadFile(AFile);
+    const std::string data = version + ReadFile(AArchive);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     unsigned char signature[64];
     size_t length = sizeof signature;
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(data.data()),
                        data.size()) != 1)
-        throw std::runtime_error("signing " + AFile + " failed");
+        throw std::runtime_error("signing " + AArchive + " failed");
     return std::string(reinterpret_cast<const char*>(signature), length);
 }
 

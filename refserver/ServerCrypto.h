@@ -35,8 +35,13 @@ std::string Base64Encode(std::string_view ABytes);
 // Empty on malformed input.
 std::string Base64Decode(std::string_view AText);
 
-// Signs the file with an Ed25519 private key (PEM); returns the 64 raw signature bytes.
-std::string SignFile(const std::string& AKeyPemFile, const std::string& AFile);
+// The version word of an update archive's file name: the second word, split at "-" or "_", of the
+// name without its folders and extension ("zelvo-2612141700.zip": "2612141700").
+std::string UpdateVersionWord(const std::string& AFileName);
+// The signature of an update archive as the client checks it: Ed25519 (private key in PEM) over the
+// version word of the archive's file name followed by the archive's bytes; the 64 raw bytes. Throws
+// when the name carries no version word of 10 characters.
+std::string SignUpdate(const std::string& AKeyPemFile, const std::string& AArchive);
 // The raw 32-byte public key of a private key (PEM) as Base64.
 std::string PublicKeyOf(const std::string& AKeyPemFile);
 // True when the raw signature of the data verifies under the Base64 public key.

@@ -213,7 +213,8 @@ std::string TServerOptions::Usage()
   --strict-wire            answer 400 to requests that deviate from the wire form
   --verbose                one line per request on stderr
 Tools:
-  zelvo-refserver sign --key FILE ARCHIVE...   writes ARCHIVE.sig (raw Ed25519 signature)
+  zelvo-refserver sign --key FILE ARCHIVE...   writes ARCHIVE.sig (raw Ed25519 signature of the
+                                               version word of the name, then the archive)
   zelvo-refserver pubkey --key FILE            prints the Base64 public key
 )";
 }

@@ -22,7 +22,8 @@ void OnSignal(int)
 }
 
 // "sign --key FILE ARCHIVE..." (writes ARCHIVE.sig, the raw 64-byte Ed25519
-// signature) and "pubkey --key FILE" (the Base64 public key).
+// signature of the archive's version word and bytes) and "pubkey --key FILE"
+// (the Base64 public key).
 int RunTool(const std::vector<std::string>& AArgs)
 {
     using namespace zelvo::refserver;
@@ -43,7 +44,7 @@ int RunTool(const std::vector<std::string>& AArgs)
     if (files.empty())
         throw std::invalid_argument("sign needs at least one archive");
     for (const std::string& file : files) {
-        std::ofstream(file + ".sig", std::ios::binary | std::ios::trunc) << SignFile(key, file);
+        std::ofstream(file + ".sig", std::ios::binary | std::ios::trunc) << SignUpdate(key, file);
         std::cout << file << ".sig" << std::endl;
     }
     return 0;

@@ -231,6 +231,16 @@ void keepOldProgram(const QString& AProgram, const QString& AMoved)
         fail(QStringLiteral("cannot keep the running program as %1").arg(AMoved));
 }
 
+QList<Entry>::const_iterator findProgram(const QList<Entry>& AEntries, const QString& AProgramName)
+{
+    const auto programEntry = std::find_if(AEntries.cbegin(), AEntries.cend(), [&](const Entry& AEntry) {
+        return !AEntry.isDirectory && AEntry.path == AProgramName;
+    });
+    if (programEntry == AEntries.cend())
+        fail(QStringLiteral("the archive does not contain the program file %1").arg(AProgramName));
+    return programEntry;
+}
+
 } // namespace
 
 QString UpdateStagingFolderName()
@@ -238,9 +248,25 @@ QString UpdateStagingFolderName()
     return QStringLiteral(".update-staging");
 }
 
+QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatureFile,
+                               const QString& AVersion, const QString& AProgramName,
+                               const QByteArray& APublicKey)
+{
+    VerifyFileSignature(AArchive, ASignatureFile, AVersion, APublicKey);
+    ZipPtr archive = openArchive(AArchive);
+    const QList<Entry> entries = readEntries(archive.get(), AArchive);
+    findProgram(entries, AProgramName);
+    checkUnique(entries);
+    QStringList files;
+    for (const Entry& entry : entries)
+        if (!entry.isDirectory)
+            files.append(entry.path);
+    return files;
+}
+
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
-                                  const QString& AProgramFile, const UpdateInstallProgress& AProgress,
-                                  const QByteArray& APublicKey)
+                                  const QString& AVersion, const QString& AProgramFile,
+                                  const UpdateInstallProgress& AProgress, const QByteArray& APublicKey)
 {
     const QFileInfo program(AProgramFile);
     if (!program.isFile())
@@ -248,15 +274,11 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
     const QDir programDir(program.absolutePath());
     const QString programPath = program.absoluteFilePath();
 
-    VerifyFileSignature(AArchive, ASignatureFile, APublicKey);
+    VerifyFileSignature(AArchive, ASignatureFile, AVersion, APublicKey);
 
     ZipPtr archive = openArchive(AArchive);
     const QList<Entry> entries = readEntries(archive.get(), AArchive);
-    const auto programEntry = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry& AEntry) {
-        return !AEntry.isDirectory && AEntry.path == program.fileName();
-    });
-    if (programEntry == entries.cend())
-        fail(QStringLiteral("the archive does not contain the program file %1").arg(program.fileName()));
+    const auto programEntry = findProgram(entries, program.fileName());
     checkUnique(entries);
     checkTargets(entries, programDir);
 

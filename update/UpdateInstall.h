@@ -21,8 +21,17 @@ using UpdateInstallProgress = std::function<void(int ADone, int ATotal)>;
 // Name of the folder inside the program folder where an archive is unpacked before the swap.
 QString UpdateStagingFolderName();
 
-// Installs a signed update archive over the folder of AProgramFile:
-//  1. the archive must verify against ASignatureFile, or nothing is touched;
+// Checks a signed update archive as InstallUpdate does before anything moves: the signature over
+// AVersion and the archive (VerifyFileSignature), then every entry (no absolute paths, no "..", no
+// links) and the presence of AProgramName at the archive's top. Returns the archive's files.
+// Failures raise Exception with an English text beginning "InstallUpdate:" or "VerifyFileSignature:".
+QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatureFile,
+                               const QString& AVersion, const QString& AProgramName,
+                               const QByteArray& APublicKey = ReleasePublicKey());
+
+// Installs a signed update archive of version AVersion (the download's version word) over the
+// folder of AProgramFile:
+//  1. the archive must verify against ASignatureFile and AVersion, or nothing is touched;
 //  2. every entry is checked (no absolute paths, no "..", no links, the program file included) and
 //     unpacked into the staging folder, or nothing is touched;
 //  3. only then the files are swapped in, each by one atomic rename, the program file last; its
@@ -31,7 +40,8 @@ QString UpdateStagingFolderName();
 // a program that starts; the next install clears a staging folder left behind.
 // Failures raise Exception with an English text beginning "InstallUpdate:" or "VerifyFileSignature:".
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
-                                  const QString& AProgramFile, const UpdateInstallProgress& AProgress = {},
+                                  const QString& AVersion, const QString& AProgramFile,
+                                  const UpdateInstallProgress& AProgress = {},
                                   const QByteArray& APublicKey = ReleasePublicKey());
 
 } // namespace zelvo

@@ -13,6 +13,7 @@ namespace {
 
 constexpr qsizetype kKeySize = 32;
 constexpr qsizetype kSignatureSize = 64;
+constexpr qsizetype kVersionSize = 10;
 
 [[noreturn]] void refuse(const QString& AText)
 {
@@ -48,8 +49,23 @@ QString SignatureUrl(const QString& ADownloadUrl)
     return ADownloadUrl + QStringLiteral(".sig");
 }
 
-void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, const QByteArray& APublicKey)
+QString UpdateVersionWord(const QString& AUrl)
 {
+    QString name = AUrl.mid(AUrl.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return ExtractWord(2, name, QStringLiteral("-_"));
+}
+
+void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, const QString& AVersion,
+                         const QByteArray& APublicKey)
+{
+    // A fixed length keeps the boundary between version and archive unambiguous.
+    if (AVersion.size() != kVersionSize)
+        refuse(QStringLiteral("the download's name carries no version word of %1 characters (\"%2\")")
+                   .arg(kVersionSize)
+                   .arg(AVersion));
     const auto key =
         QByteArray::fromBase64Encoding(APublicKey.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!key || key.decoded.size() != kKeySize)
@@ -59,14 +75,12 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("cannot read %1: %2").arg(AFile, file.errorString()));
-    // Ed25519 signs the message as a whole; mapping spares a copy of large archives.
-    const qint64 size = file.size();
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray content;
-    if (size > 0 && !data) {
-        content = file.readAll();
-        data = reinterpret_cast<const uchar*>(content.constData());
-    }
+    // Ed25519 signs the message as a whole, so version and archive go into one buffer.
+    QByteArray message = AVersion.toUtf8();
+    const qsizetype versionBytes = message.size();
+    message.resize(versionBytes + file.size());
+    if (file.read(message.data() + versionBytes, file.size()) != file.size())
+        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, file.errorString()));
 
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -76,12 +90,12 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         refuse(QStringLiteral("the release public key cannot be used"));
-    const unsigned char empty = 0;
-    const int verdict =
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                         kSignatureSize, data ? data : &empty, static_cast<size_t>(size));
+    const int verdict = EVP_DigestVerify(
+        ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()), kSignatureSize,
+        reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()));
     if (verdict != 1)
-        refuse(QStringLiteral("the signature of %1 does not match the release key").arg(AFile));
+        refuse(QStringLiteral("the signature of %1 does not match the release key and version %2")
+                   .arg(AFile, AVersion));
 }
 
 } // namespace zelvo

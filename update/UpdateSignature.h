@@ -12,10 +12,16 @@ QByteArray ReleasePublicKey();
 // Where the detached signature of a download lives: its address + ".sig".
 QString SignatureUrl(const QString& ADownloadUrl);
 
-// Raises Exception unless ASignatureFile holds an Ed25519 signature of the whole of AFile made with
-// the private half of APublicKey (base64, as ReleasePublicKey answers). The signature file holds
+// The build version of a download address or archive file name: the second word, split at "-" or
+// "_", of its file name without extension ("zelvo-2612141700.zip": "2612141700").
+QString UpdateVersionWord(const QString& AUrl);
+
+// Raises Exception unless ASignatureFile holds an Ed25519 signature, made with the private half of
+// APublicKey (base64, as ReleasePublicKey answers), of AVersion's UTF-8 bytes followed by the whole
+// of AFile. AVersion must be a version word of 10 characters: binding it into the signed message
+// keeps a validly signed older archive from passing under a newer name. The signature file holds
 // the 64 signature bytes, raw or base64.
-void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile,
+void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, const QString& AVersion,
                          const QByteArray& APublicKey = ReleasePublicKey());
 
 } // namespace zelvo

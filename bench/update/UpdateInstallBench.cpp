@@ -24,6 +24,7 @@ struct Fixture
     QTemporaryDir dir;
     QString archive = dir.filePath(QStringLiteral("download.zip"));
     QString signature = archive + QStringLiteral(".sig");
+    QString version = QStringLiteral("2612141700");
     QString programDir = dir.filePath(QStringLiteral("program"));
     QString programFile = programDir + QStringLiteral("/zelvo");
     QString unzipDir = dir.filePath(QStringLiteral("unzip"));
@@ -67,7 +68,8 @@ struct Fixture
 
         QFile file(archive);
         file.open(QIODevice::ReadOnly);
-        const QByteArray data = file.readAll();
+        // The signature covers the download's version word, then the archive.
+        const QByteArray data = version.toUtf8() + file.readAll();
         std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
         QByteArray sig(64, '\0');
         size_t sigSize = 64;
@@ -102,7 +104,7 @@ void BM_InstallUpdate(benchmark::State& AState)
         AState.PauseTiming();
         f.resetProgramFolder();
         AState.ResumeTiming();
-        InstallUpdate(f.archive, f.signature, f.programFile, {}, f.publicKey);
+        InstallUpdate(f.archive, f.signature, f.version, f.programFile, {}, f.publicKey);
     }
     AState.SetBytesProcessed(AState.iterations() * QFile(f.archive).size());
 }

@@ -105,8 +105,8 @@ TEST(RefServerProcess, SignToolWritesAVerifyingSignature)
     pubkey.start(Program(), {"pubkey", "--key", DevKey()});
     ASSERT_TRUE(pubkey.waitForFinished(10000));
     const std::string publicKey = pubkey.readAllStandardOutput().trimmed().toStdString();
-    EXPECT_TRUE(VerifySignature(data, signature, publicKey));
-    EXPECT_FALSE(VerifySignature(data + "x", signature, publicKey));
+    EXPECT_TRUE(VerifySignature("1000000009" + data, signature, publicKey));
+    EXPECT_FALSE(VerifySignature(data, signature, publicKey));
 }
 
 } // namespace

@@ -198,10 +198,19 @@ TEST_F(RefServerUpdates, ServesArchivesWithSignaturesThatVerify)
     ASSERT_TRUE(signature);
     EXPECT_EQ(signature->status, 200);
     EXPECT_EQ(PublicKeyOf(DevKey()), DevPublicKey());
-    EXPECT_TRUE(VerifySignature(archive->body, signature->body, DevPublicKey()));
-    std::string tampered = archive->body;
+    // The signature covers the version word of the name, then the archive.
+    EXPECT_TRUE(VerifySignature("1000000007" + archive->body, signature->body, DevPublicKey()));
+    EXPECT_FALSE(VerifySignature(archive->body, signature->body, DevPublicKey()));
+    EXPECT_FALSE(VerifySignature("1000000008" + archive->body, signature->body, DevPublicKey()));
+    std::string tampered = "1000000007" + archive->body;
     tampered[5000] ^= 1;
     EXPECT_FALSE(VerifySignature(tampered, signature->body, DevPublicKey()));
+
+    // A name without a version word of 10 characters cannot be signed.
+    QFile::copy(FUpdates + "/zelvo-1000000007.zip", FUpdates + "/zelvo-17.zip");
+    signature = http.Get("/updates/zelvo-17.zip.sig");
+    ASSERT_TRUE(signature);
+    EXPECT_EQ(signature->status, 500);
 
     // Names that could leave the folder are not served.
     for (const char* target :

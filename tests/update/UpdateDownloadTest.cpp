@@ -292,6 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return name;
                     },
                     KInvalid, QStringLiteral("Fehler:InstallUpdate: VerifyFileSignature:")},
+        // A validly signed older build, archive and signature renamed to a newer version word.
+        RefusalCase{"OlderReleaseUnderANewerName",
+                    [](UpdateDownload* t) {
+                        auto* test = static_cast<UpdateRefusal*>(t);
+                        const QString old = Good(t, QStringLiteral("zelvo_2026110101_old.zip"));
+                        const QString name = QStringLiteral("zelvo_2026121501_renamed.zip");
+                        for (const QString& suffix : {QString(), QStringLiteral(".sig")})
+                            QFile::copy(test->ServedPath(old + suffix), test->ServedPath(name + suffix));
+                        return name;
+                    },
+                    KInvalid, QStringLiteral("does not match the release key and version 2026121501")},
         RefusalCase{
             "MissingSignature",
             [](UpdateDownload* t) { return Good(t, QStringLiteral("zelvo_2026121501_ms.zip"), false); },

@@ -24,6 +24,9 @@ using ::testing::HasSubstr;
 namespace {
 
 const QByteArray kOldProgram = "#!/bin/sh\necho old build\n";
+// The version word of the download the tests install, and one of an older build.
+const QString kVersion = QStringLiteral("2612141700");
+const QString kOlderVersion = QStringLiteral("2611010900");
 const QByteArray kNewProgram = "#!/bin/sh\necho new build\n" + QByteArray(5000, 'n');
 
 // A fresh Ed25519 key pair standing in for the release key.
@@ -135,11 +138,14 @@ public:
         writeZip(archive(), AEntries, AStored);
         signArchive();
     }
-    void signArchive() { writeFile(signature(), FKey.sign(readFile(archive()))); }
+    void signArchive(const QString& AVersion = kVersion)
+    {
+        writeFile(signature(), FKey.sign(AVersion.toUtf8() + readFile(archive())));
+    }
 
     UpdateInstallResult install(const UpdateInstallProgress& AProgress = {})
     {
-        return InstallUpdate(archive(), signature(), programFile(), AProgress, FKey.publicKey());
+        return InstallUpdate(archive(), signature(), FVersion, programFile(), AProgress, FKey.publicKey());
     }
 
     // Every file below the program folder (hidden ones too) and its content, except the download.
@@ -166,6 +172,8 @@ public:
 
     QTemporaryDir FRoot;
     SigningKey FKey;
+    // The version word the download's name carries.
+    QString FVersion = kVersion;
 };
 
 } // namespace
@@ -225,8 +233,22 @@ TEST_F(UpdateInstallTest, ABadOrMissingSignatureTouchesNothing)
          "does not match"},
         {"signature missing", [](UpdateInstallTest& t) { QFile::remove(t.signature()); }, "is missing"},
         {"signed by another key",
-         [&](UpdateInstallTest& t) { writeFile(t.signature(), otherKey.sign(readFile(t.archive()))); },
+         [&](UpdateInstallTest& t) {
+             writeFile(t.signature(), otherKey.sign(kVersion.toUtf8() + readFile(t.archive())));
+         },
          "does not match"},
+        {"an older release offered under a newer name",
+         [](UpdateInstallTest& t) { t.signArchive(kOlderVersion); }, "does not match"},
+        {"signed without its version",
+         [](UpdateInstallTest& t) { writeFile(t.signature(), t.FKey.sign(readFile(t.archive()))); },
+         "does not match"},
+        // Words of other lengths could shift the boundary between version and archive.
+        {"a name without a version word of 10 characters",
+         [](UpdateInstallTest& t) {
+             t.FVersion = kVersion.left(9);
+             writeFile(t.signature(), t.FKey.sign(t.FVersion.toUtf8() + readFile(t.archive())));
+         },
+         "no version word of 10 characters"},
         {"signature truncated",
          [](UpdateInstallTest& t) { writeFile(t.signature(), readFile(t.signature()).left(63)); },
          "no Ed25519 signature"},
@@ -237,6 +259,7 @@ TEST_F(UpdateInstallTest, ABadOrMissingSignatureTouchesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         resetProgramFolder();
+        FVersion = kVersion;
         makeSignedArchive(goodEntries());
         c.spoil(*this);
         const auto before = snapshot();
@@ -251,13 +274,29 @@ TEST_F(UpdateInstallTest, ABadOrMissingSignatureTouchesNothing)
     }
 }
 
+// The release script's check: what the installer checks before anything moves, and nothing moves.
+TEST_F(UpdateInstallTest, CheckingAnArchiveRunsTheInstallersChecksAndTouchesNothing)
+{
+    const auto before = snapshot();
+    makeSignedArchive(goodEntries());
+    EXPECT_EQ(CheckUpdateArchive(archive(), signature(), kVersion, "zelvo", FKey.publicKey()),
+              QStringList({"resources/logo.svg", "zelvo", "lib/libextra.so.1"}));
+    EXPECT_THROW(CheckUpdateArchive(archive(), signature(), kOlderVersion, "zelvo", FKey.publicKey()),
+                 Exception);
+    makeSignedArchive({{"other-program", kNewProgram, 0100755}});
+    EXPECT_THROW(CheckUpdateArchive(archive(), signature(), kVersion, "zelvo", FKey.publicKey()), Exception);
+    makeSignedArchive({{"zelvo", kNewProgram, 0100755}, {"../outside", "x"}});
+    EXPECT_THROW(CheckUpdateArchive(archive(), signature(), kVersion, "zelvo", FKey.publicKey()), Exception);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(UpdateInstallTest, SignatureFileMayHoldBase64AndTheKeyMustBeValid)
 {
     makeSignedArchive(goodEntries());
     writeFile(signature(), readFile(signature()).toBase64() + "\n");
-    EXPECT_NO_THROW(VerifyFileSignature(archive(), signature(), FKey.publicKey()));
-    EXPECT_THROW(VerifyFileSignature(archive(), signature(), ""), Exception);
-    EXPECT_THROW(VerifyFileSignature(archive(), signature(), "AAAA"), Exception);
+    EXPECT_NO_THROW(VerifyFileSignature(archive(), signature(), kVersion, FKey.publicKey()));
+    EXPECT_THROW(VerifyFileSignature(archive(), signature(), kVersion, ""), Exception);
+    EXPECT_THROW(VerifyFileSignature(archive(), signature(), kVersion, "AAAA"), Exception);
 }
 
 TEST_F(UpdateInstallTest, UnsafeOrUnfitArchivesAreRefusedBeforeAnythingMoves)
@@ -368,6 +407,8 @@ TEST_F(UpdateInstallTest, AnInterruptionAtAnyStepLeavesAProgramThatStarts)
     EXPECT_EQ(totalSteps, 6);
 }
 
+// The signing script of the test services signs what the program checks: the version word of the
+// archive's name, then the archive.
 TEST(ReleaseKey, TheDevelopmentKeyAndSigningScriptMatchTheBuildsDefault)
 {
     const QString sourceDir = qEnvironmentVariable("ZELVO_SOURCE_DIR");
@@ -376,17 +417,19 @@ TEST(ReleaseKey, TheDevelopmentKeyAndSigningScriptMatchTheBuildsDefault)
         GTEST_SKIP() << "built with a release key";
 
     QTemporaryDir dir;
-    const QString archive = dir.filePath("download.zip");
+    const QString archive = dir.filePath("zelvo-" + kVersion + ".zip");
     writeFile(archive, "archive bytes");
     const QString command =
         QStringLiteral("'%1/scripts/test-services/sign-update.sh' '%2'").arg(sourceDir, archive);
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
-    EXPECT_NO_THROW(VerifyFileSignature(archive, archive + ".sig"));
+    EXPECT_EQ(UpdateVersionWord(archive), kVersion);
+    EXPECT_NO_THROW(VerifyFileSignature(archive, archive + ".sig", kVersion));
+    EXPECT_THROW(VerifyFileSignature(archive, archive + ".sig", kOlderVersion), Exception);
 
     SigningKey key;
     qputenv("ZELVO_RELEASE_PUBKEY", key.publicKey());
     EXPECT_EQ(ReleasePublicKey(), key.publicKey());
-    EXPECT_THROW(VerifyFileSignature(archive, archive + ".sig"), Exception);
+    EXPECT_THROW(VerifyFileSignature(archive, archive + ".sig", kVersion), Exception);
     qunsetenv("ZELVO_RELEASE_PUBKEY");
     EXPECT_EQ(SignatureUrl("https://host/u/zelvo 1.00.06.zip"), "https://host/u/zelvo 1.00.06.zip.sig");
 }
