@@ -191,11 +191,14 @@ void TUpgradeRun::RunSection(const QString& ANumber, const QStringList& ABody)
 
     if (!sql.isEmpty()) {
         // The new version is written inside the section's transaction, so that a
-        // section is either applied with its version or not at all.
+        // section is either applied with its version or not at all; as a statement of
+        // its own, so a last line without ";" does not run into it.
         const bool setVersion = ANumber != FinalSection && IsSqlite(FConn);
-        if (setVersion)
-            sql << QStringLiteral("pragma user_version = ") + ANumber + QStringLiteral(";");
+        TSqliteTransaction transaction(*FConn);
         ExecScript(FConn, sql.join(QStringLiteral("\r\n")));
+        if (setVersion)
+            ExecSql(FConn, QStringLiteral("pragma user_version = ") + ANumber);
+        transaction.Commit();
         LLog(GetVersionStr(FVersion) + QStringLiteral("->") + GetVersionStr(ANumber) +
              QStringLiteral(" ok."));
         if (setVersion)

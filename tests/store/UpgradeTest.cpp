@@ -119,6 +119,25 @@ TEST_F(StoreUpgrade, FailingStatementRollsItsSectionBackAndKeepsTheVersion)
     EXPECT_EQ(Trace(), QStringLiteral("10002,10003,99999"));
 }
 
+TEST_F(StoreUpgrade, LastStatementNeedsNoSemicolon)
+{
+    const QString script = Script({
+        "--//>10001",
+        "create table trace (n TEXT)",
+        "<->10002",
+        "insert into trace values ('10002')",
+        "<->10003",
+        "insert into trace values ('10003') --// a comment and still no semicolon",
+        "<->10004",
+        "insert into trace values ('10004');",
+    });
+    UpgradeDatabase(&FConn, script);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Trace(), QStringLiteral("10002,10003,10004"));
+    EXPECT_EQ(Version(), 10004);
+    EXPECT_TRUE(Logged(QStringLiteral("I UpgradeDB:1.00.02->1.00.03 ok.")));
+}
+
 TEST_F(StoreUpgrade, ExitStopsBeforeTheSectionsSqlAndSkipsTheFinalSection)
 {
     const QString script = Script({
