@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -154,11 +155,12 @@ bool IsUid(const QString& AString)
     s.remove(u'{').remove(u'}').remove(u'-').remove(u'_');
     if (s.size() != 32)
         return false;
-    for (QChar c : s) {
-        if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
-            return false;
-    }
-    return true;
+    // Judged on the UTF-16 code itself: the C classification functions take no negative char,
+    // which every Latin-1 letter above 127 would be.
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
 }
 
 QString StringToUidString(const QString& AString)

@@ -224,4 +224,18 @@ TEST(UtilsIdentifiers, UidForms)
     EXPECT_EQ(StringToUidString(braced), braced.toLower());
 }
 
+// Uids arrive in server replies: characters beyond ASCII, Latin-1 letters among them, are never
+// hexadecimal digits, whatever their low byte.
+TEST(UtilsIdentifiers, UidsHoldOnlyAsciiHexDigits)
+{
+    const QString base = QStringLiteral("0123456789abcdef0123456789abcde");
+    for (const char16_t c :
+         {u'\u00e9', u'\u00ff', u'\u00aa', u'\u00c1', u'\u0141', u'\u0661', u'\uff41', u'\uff10'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_FALSE(IsUid(base + QChar(c)));
+        EXPECT_FALSE(IsUid(QChar(c) + base));
+    }
+    EXPECT_TRUE(IsUid(base + QLatin1Char('F')));
+}
+
 } // namespace
