@@ -53,6 +53,19 @@ QString PragmaSession(const QByteArray& APragma)
     return QString::fromUtf8(APragma.mid(start, comma < 0 ? -1 : comma - start)).trimmed();
 }
 
+// The protocol session of a reply: from whichever "Pragma" header carries one, as a reply may
+// send others (such as "no-cache") beside it.
+QString ReplySession(const HttpResponse& AResponse)
+{
+    for (const auto& [name, value] : AResponse.headers) {
+        if (name.compare("Pragma", Qt::CaseInsensitive) != 0)
+            continue;
+        if (const QString session = PragmaSession(value); !session.isEmpty())
+            return session;
+    }
+    return {};
+}
+
 // Both read the body with the program's JSON reader, which refuses nesting deeper than any reply
 // has instead of recursing once per level: a body of a million "[" ended the program.
 QString ErrorMember(const QByteArray& ABody)
@@ -198,7 +211,7 @@ QString TDSRestConnection::ReadReply(const HttpResponse& AResponse, QString& ASe
             message += QStringLiteral(":\r\n") + error;
         throw EDSRestError(message, AResponse.statusCode);
     }
-    const QString session = PragmaSession(AResponse.header("Pragma"));
+    const QString session = ReplySession(AResponse);
     if (!session.isEmpty())
         ASessionId = session;
     return ResultText(AResponse.body);

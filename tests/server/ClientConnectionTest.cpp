@@ -6,6 +6,7 @@
 #include "TestServices.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QSet>
 
 namespace zelvo::test {
@@ -76,6 +77,41 @@ TEST(RestWireForm, AddressLeavesOutAMissingPortAndAppendsTheRequestFilter)
                               QString::fromLatin1(t.Filter)),
                   QString::fromLatin1(t.Url));
     }
+}
+
+// A peer that answers every call with "ok" and two "Pragma" headers, the session in the second,
+// and keeps the request targets exactly as they arrived.
+TEST(RestWireForm, DotParametersStayInThePathAndTheSessionComesFromAnyPragmaHeader)
+{
+    LocalHttpServer server;
+    QMutex lock;
+    QStringList targets;
+    QStringList pragmas;
+    server.server().Get(".*", [&](const httplib::Request& ARequest, httplib::Response& AResponse) {
+        QMutexLocker locker(&lock);
+        targets << QString::fromStdString(ARequest.target);
+        pragmas << QString::fromStdString(ARequest.get_header_value("Pragma"));
+        AResponse.headers.emplace("Pragma", "no-cache");
+        AResponse.headers.emplace("Pragma",
+                                  "dssession=S" + std::to_string(targets.size()) + ",dssessionexpires=1200");
+        AResponse.set_content(R"({"result":["ok"]})", "application/json");
+    });
+    server.start();
+    TDSRestConnection c;
+    c.SetProtocol(QStringLiteral("http"));
+    c.SetHost(QStringLiteral("127.0.0.1"));
+    c.SetPort(server.port());
+
+    for (const QString& param : {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a")})
+        EXPECT_EQ(c.Execute(QStringLiteral("TServerMethods1"), QStringLiteral("EchoString"), {param}), "ok");
+
+    QMutexLocker locker(&lock);
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("/datasnap/rest/TServerMethods1/EchoString/./"),
+                                    QStringLiteral("/datasnap/rest/TServerMethods1/EchoString/../"),
+                                    QStringLiteral("/datasnap/rest/TServerMethods1/EchoString/a/")}));
+    EXPECT_EQ(pragmas,
+              (QStringList{QString(), QStringLiteral("dssession=S1"), QStringLiteral("dssession=S2")}));
+    EXPECT_EQ(c.SessionId(), QStringLiteral("S3"));
 }
 
 class ClientServerTest : public ClientTest
