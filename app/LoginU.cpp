@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
+#include "OrvelUtilsSettings.h"
 #include "TSwitch.h"
 
 #include <QFrame>
@@ -277,14 +278,8 @@ void TfraLogin::ShowVisibleLogin()
     if (!Switch1->isHidden() && Switch1->isChecked())
         edUser->setText(GetIni(KLoginUser, QString()));
     if (!Switch2->isHidden() && Switch2->isChecked()) {
-        // Kept encoded; an entry that does not decode is not offered.
-        const QString stored = GetIni(KLoginPassword, QString());
-        try {
-            edPassword->setText(stored.isEmpty() ? QString() : MyDecode(stored));
-        } catch (const std::exception&) {
-            LogE(QStringLiteral("Login:remembered password does not decode"));
-            edPassword->clear();
-        }
+        // Kept encoded; an older installation kept it as typed.
+        edPassword->setText(GetIniSecret(KLoginPassword));
     }
 
     FSlide->In();
@@ -319,6 +314,18 @@ void TfraLogin::btnLoginClick()
 {
     if (FLoginRunning)
         return;
+    // The name is remembered as a setting and handed over across an update's restart in a
+    // "|"-joined key: it cannot hold "|" or a line break.
+    if (!IsStorableIniValue(edUser->text())) {
+        QPointer<TfraLogin> self(this);
+        Error(QStringLiteral(
+                  "Der Benutzername darf weder das Zeichen \"|\" noch einen Zeilenumbruch enthalten."),
+              [self] {
+                  if (self)
+                      self->edUser->setFocus();
+              });
+        return;
+    }
     FLoginRunning = true;
     SetVar(QStringLiteral("app.user"), edUser->text());
     SetVar(QStringLiteral("app.password"), MD5(edPassword->text()));

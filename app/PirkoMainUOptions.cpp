@@ -9,6 +9,7 @@
 #include "OrvelFMXUtils.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "OrvelUtilsSettings.h"
 #include "PirkoMainU.h"
 #include "Report.h"
 #include "ReportDesigner.h"
@@ -52,19 +53,9 @@ QString SettingsText()
     return stIni->GetText();
 }
 
-// The proxy password is kept encoded; a value that does not decode is no
-// password the connection could use, so the page shows none.
 QString StoredProxyPassword()
 {
-    const QString stored = GetIni(KProxyPassword, QString());
-    if (stored.isEmpty())
-        return {};
-    try {
-        return MyDecode(stored);
-    } catch (const std::exception&) {
-        LogE(QStringLiteral("Options:stored proxy password does not decode"));
-        return {};
-    }
+    return GetIniSecret(KProxyPassword);
 }
 
 void StoreProxyPassword(const QString& APassword)
@@ -78,6 +69,18 @@ void StoreProxyPassword(const QString& APassword)
     if (!GetIni(KProxyPassword, QString()).isEmpty() && StoredProxyPassword() == APassword)
         return;
     SetIni(KProxyPassword, MyEncode(APassword));
+}
+
+// Typed proxy fields that a setting cannot hold are refused as a whole, with a warning; the
+// stored proxy settings then stay. The password is stored encoded and so takes any character.
+bool RefuseUnstorableProxy(const TfrmMain& AWindow)
+{
+    if (IsStorableIniValue(AWindow.edProxyHost->text()) && IsStorableIniValue(AWindow.edProxyPort->text()) &&
+        IsStorableIniValue(AWindow.edProxyUsername->text()))
+        return false;
+    Warning(QStringLiteral("Die Proxy-Einstellungen wurden nicht gespeichert: Sie dürfen weder das Zeichen "
+                           "\"|\" noch einen Zeilenumbruch enthalten."));
+    return true;
 }
 
 QString UserTemplateFileName()
@@ -118,7 +121,7 @@ void TfrmMain::SetOptions(const QString& AName, bool ADefault)
         return;
     const QString before = SettingsText();
 
-    if (InSection(AName, KProxy)) {
+    if (InSection(AName, KProxy) && (ADefault || !RefuseUnstorableProxy(*this))) {
         SetIni(KProxyHost, ADefault ? QString() : edProxyHost->text());
         SetIni(KProxyPort, ADefault ? QStringLiteral("8888") : edProxyPort->text());
         SetIni(KProxyUsername, ADefault ? QString() : edProxyUsername->text());
@@ -152,7 +155,9 @@ void TfrmMain::btnTemplateStandardClick()
 
 void TfrmMain::btnTestConnectionClick()
 {
-    // The test uses what is stored, so the typed values go first.
+    // The test uses what is stored, so the typed values go first; it never runs on others.
+    if (RefuseUnstorableProxy(*this))
+        return;
     SetOptions(KProxy, false);
     QString result;
     if (AppRestClient) {

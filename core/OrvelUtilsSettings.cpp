@@ -1,3 +1,5 @@
+#include "OrvelUtilsSettings.h"
+
 #include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelFileUtils.h"
@@ -67,8 +69,32 @@ int GetIniInt(const QString& AKey, int ADefault)
     return v;
 }
 
+QString GetIniSecret(const QString& AKey)
+{
+    const QString stored = GetIni(AKey, QString());
+    if (stored.isEmpty())
+        return stored;
+    try {
+        return MyDecode(stored);
+    } catch (const std::exception&) {
+        LogI(QStringLiteral("GetIniSecret:") + AKey +
+             QStringLiteral(" was stored in clear; it is encoded now"));
+        SetIni(AKey, MyEncode(stored));
+        return stored;
+    }
+}
+
+bool IsStorableIniValue(const QString& AValue)
+{
+    return !AValue.contains(u'|') && !AValue.contains(u'\r') && !AValue.contains(u'\n');
+}
+
 void SetIni(const QString& AKey, const QString& AValue)
 {
+    // Such a value would spill into the row's other cells and reach the database that way.
+    if (!IsStorableIniValue(AValue))
+        throw Exception(QStringLiteral("SetIni:") + AKey +
+                        QStringLiteral(":A value cannot hold \"|\" or a line break."));
     if (IniFile) {
         IniFile->setValue(IniFileKey(AKey), AValue);
         return;

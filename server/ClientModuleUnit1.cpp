@@ -2,6 +2,7 @@
 
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "OrvelUtilsSettings.h"
 
 #include <QCoreApplication>
 
@@ -87,8 +88,7 @@ QString TRestClient::TryConnect()
             c->SetProxyPort(GetIniInt(QStringLiteral("proxy.port"), 0));
             c->SetProxyUsername(GetIni(QStringLiteral("proxy.username"), QString()));
             // Stored encoded, never in clear.
-            const QString password = GetIni(QStringLiteral("proxy.password"), QString());
-            c->SetProxyPassword(password.isEmpty() ? QString() : MyDecode(password));
+            c->SetProxyPassword(GetIniSecret(QStringLiteral("proxy.password")));
         }
         c->TestConnection();
         GetServerMethods1Client()->InitSession();

@@ -216,3 +216,25 @@ TEST_F(LoginFlow, HiddenSwitchesStillDecideWhatIsRemembered)
     EXPECT_TRUE(GetIni(QStringLiteral("app.login.user"), QStringLiteral("?")).isEmpty());
     EXPECT_EQ(GetIni(QStringLiteral("app.login.saveuser.checked"), QString()), QStringLiteral("0"));
 }
+
+TEST_F(LoginFlow, UserNameThatASettingCannotHoldIsRefusedBeforeAnyServerCall)
+{
+    StartVisibleLogin();
+    Frame()->Switch1->setChecked(true);
+    const int requests = GetPlatformNameRequests();
+    const QStringList refused{QStringLiteral("demo|admin@zelvo.example"),
+                              QStringLiteral("demo@zelvo.example\n")};
+    for (const QString& user : refused)
+        LoginWith(user, KDemoPassword);
+    const QString text =
+        QStringLiteral("Der Benutzername darf weder das Zeichen \"|\" noch einen Zeilenumbruch enthalten.");
+    ASSERT_EQ(Dialogs->Texts(), QStringList(refused.size(), text));
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Error);
+    EXPECT_EQ(GetPlatformNameRequests(), requests);
+    EXPECT_TRUE(GetVar(QStringLiteral("app.user")).isEmpty());
+    EXPECT_FALSE(Window->btnMenu->isEnabled());
+
+    LoginWith(KDemoUser, KDemoPassword);
+    EXPECT_TRUE(Window->btnMenu->isEnabled()) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(GetIni(QStringLiteral("app.login.user"), QString()), KDemoUser);
+}

@@ -140,6 +140,40 @@ TEST_F(Options, LeavingThePageSavesOnlyWhenASettingChanged)
     EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.password")), storedPassword);
 }
 
+TEST_F(Options, ProxyFieldsASettingCannotHoldAreRefusedAndTheStoredOnesStay)
+{
+    StartUnits();
+    SeedSettings([] {
+        SetIni(QStringLiteral("proxy.host"), QStringLiteral("proxy.example"));
+        SetIni(QStringLiteral("proxy.username"), QStringLiteral("kasse"));
+    });
+    ShowWindow();
+    const QString refusal =
+        QStringLiteral("Die Proxy-Einstellungen wurden nicht gespeichert: Sie dürfen weder "
+                       "das Zeichen \"|\" noch einen Zeilenumbruch enthalten.");
+
+    Window->SlideTo(Window->tiOptions);
+    Window->edProxyHost->setText(QStringLiteral("other.example"));
+    Window->edProxyUsername->setText(QStringLiteral("kasse|admin"));
+    LeaveOptions();
+    ASSERT_EQ(Dialogs->Texts(), QStringList{refusal});
+    EXPECT_EQ(Dialogs->Shown().first().Kind, TDialogKind::Warning);
+
+    // The connection test does not run on settings other than the typed ones.
+    Window->SlideTo(Window->tiOptions);
+    Window->edProxyUsername->setText(QStringLiteral("kasse\nadmin"));
+    Window->btnTestConnection->click();
+    EXPECT_EQ(Dialogs->Texts(), (QStringList{refusal, refusal}));
+
+    for (const auto& [key, value] : {std::pair{QStringLiteral("proxy.host"), QStringLiteral("proxy.example")},
+                                     std::pair{QStringLiteral("proxy.username"), QStringLiteral("kasse")}}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(GetIni(key, QString()), value);
+        EXPECT_EQ(StoredSetting(DatabaseFile(), key), value);
+    }
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.port")), QStringLiteral("8888"));
+}
+
 TEST_F(Options, ProxyPasswordIsStoredEncodedAndTheConnectionReadsItBack)
 {
     const QString password = QStringLiteral("Proxy-Geheimnis-4711");
@@ -166,6 +200,34 @@ TEST_F(Options, ProxyPasswordIsStoredEncodedAndTheConnectionReadsItBack)
     const QString result = client.TryConnect();
     EXPECT_EQ(client.DSRestConnection1->ProxyPassword(), password);
     EXPECT_FALSE(result.contains(password)) << result.toStdString();
+}
+
+TEST_F(Options, ClearProxyPasswordOfAnOlderInstallationIsUsedAndStoredEncoded)
+{
+    const QString password = QStringLiteral("Klartext-4711");
+    StartUnits();
+    SeedSettings([&] {
+        // A proxy no one listens on: the attempt ends at once.
+        SetIni(QStringLiteral("proxy.host"), QStringLiteral("127.0.0.1"));
+        SetIni(QStringLiteral("proxy.port"), QStringLiteral("1"));
+        SetIni(QStringLiteral("proxy.password"), password);
+    });
+    ASSERT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("proxy.password")), password);
+    ShowWindow();
+
+    TRestClient client;
+    client.GetServerMethods1Client()->RestServerPrefix = QStringLiteral("app");
+    const QString result = client.TryConnect();
+    EXPECT_FALSE(result.contains(QStringLiteral("Decode"))) << result.toStdString();
+    EXPECT_EQ(client.DSRestConnection1->ProxyPassword(), password);
+    Window->SlideTo(Window->tiOptions);
+    EXPECT_EQ(Window->edProxyPassword->text(), password);
+    EndRun();
+
+    const auto stored = StoredSetting(DatabaseFile(), QStringLiteral("proxy.password"));
+    ASSERT_TRUE(stored && *stored != password) << "still in clear";
+    StartUnits();
+    EXPECT_EQ(MyDecode(*stored), password);
 }
 
 TEST_F(Options, ConnectionTestStoresTheTypedProxyFirstAndTellsTheResult)

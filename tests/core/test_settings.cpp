@@ -2,6 +2,7 @@
 #include "OrvelClasses.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "OrvelUtilsSettings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +59,37 @@ TEST_F(UtilsSettings, SetIniChangesTheRowOrAddsOne)
     // The meta column of existing rows is carried along untouched.
     SetIni(QStringLiteral("app.serial.uid"), QStringLiteral("xyz"));
     EXPECT_EQ(stIni->GetStrings(4), QStringLiteral("app.serial.uid|xyz|readonly=1"));
+}
+
+// Typed texts (proxy host and user, the login user) reach SetIni: a value that would spill into
+// the row's other cells is refused and the row stays whole; everything else is stored as given.
+TEST_F(UtilsSettings, ValuesThatWouldSplitTheRowAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        QString value;
+    } refused[] = {
+        {"bar", QStringLiteral("user|admin")},
+        {"lone bar", QStringLiteral("|")},
+        {"line feed", QStringLiteral("proxy\nhost")},
+        {"carriage return", QStringLiteral("proxy\rhost")},
+        {"both", QStringLiteral("\r\n")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(IsStorableIniValue(c.value));
+        EXPECT_THROW(SetIni(QStringLiteral("proxy.host"), c.value), Exception);
+        EXPECT_THROW(SetIni(QStringLiteral("proxy.username"), c.value), Exception);
+        EXPECT_EQ(stIni->GetStrings(1), QStringLiteral("proxy.host|proxy.local|"));
+        EXPECT_EQ(stIni->Count(), 5);
+        EXPECT_FALSE(stIni->HasChanged());
+    }
+    for (const QString& value : {QStringLiteral("a~b"), QStringLiteral("ä=ö;\"x\"\t"), QString()}) {
+        SetIni(QStringLiteral("proxy.host"), value);
+        EXPECT_EQ(GetIni(QStringLiteral("proxy.host"), QStringLiteral("dflt")), value);
+        EXPECT_EQ(stIni->GetCellByName(1, QStringLiteral("meta")), QString());
+    }
 }
 
 TEST_F(UtilsSettings, TextLiteralsAreStoredAsText)
