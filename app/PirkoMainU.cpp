@@ -6,6 +6,7 @@
 #include "OrvelClasses.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "SalesPage.h"
 #include "TAniIndicator.h"
@@ -74,7 +75,7 @@ int FittingPixelSize(QFont AFont, const QString& AText, const QSize& ARoom, int 
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent)
+TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
 {
     InitAppResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -110,7 +111,29 @@ TfrmMain::TfrmMain(QWidget* AParent) : QWidget(AParent)
 
     PlaceAsDesigned();
     frmMain = this;
+    if (ABuild == TBuild::Whole)
+        BuildPages();
     FormCreate();
+}
+
+void TfrmMain::BuildPages()
+{
+    if (FPagesBuilt)
+        return;
+    FPagesBuilt = true;
+    BuildTicketPage();
+    BuildPreviewPage();
+    BuildCheckCancelPage();
+    BuildDesignerPage();
+    BuildOptionsPage();
+    BuildLogPage();
+    BuildLoginOverlay();
+    CreateTicketWork();
+    CreateOptionsWork();
+    BuildSalesPage();
+    HideTestControls(loMain);
+    if (isVisible())
+        FormResize();
 }
 
 TfrmMain::~TfrmMain()
@@ -126,10 +149,6 @@ void TfrmMain::FormCreate()
     TicketList = std::make_unique<TStringTable>();
     TicketReceipt = std::make_unique<TStringTable>();
     TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
-    CreateTicketWork();
-    CreateOptionsWork();
-    BuildSalesPage();
-    LogPrinterResolutions();
     AniInd->hide();
     HideTestControls(loMain);
     HideTestControls(tbMain);
@@ -137,16 +156,18 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::LogPrinterResolutions()
 {
-    // Without any printer there is nothing to report.
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull())
-        return;
-    const QList<int> dpis = printer.supportedResolutions();
-    for (int i = 0; i < dpis.size(); ++i) {
-        // Printers report one resolution for both directions.
-        LogI(QStringLiteral("I=%1;X=%2").arg(i).arg(dpis[i]));
-        LogI(QStringLiteral("I=%1;Y=%2").arg(i).arg(dpis[i]));
-    }
+    TaskExecSync([] {
+        // Without any printer there is nothing to report.
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (printer.isNull())
+            return;
+        const QList<int> dpis = printer.supportedResolutions();
+        for (int i = 0; i < dpis.size(); ++i) {
+            // Printers report one resolution for both directions.
+            LogI(QStringLiteral("I=%1;X=%2").arg(i).arg(dpis[i]));
+            LogI(QStringLiteral("I=%1;Y=%2").arg(i).arg(dpis[i]));
+        }
+    });
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* AEvent)
@@ -161,6 +182,10 @@ void TfrmMain::FormResize()
     LayoutNow(this);
     const int m = 8;
     GridLayout1->setItemSize(Rectangle1->width() / 2 - m, Rectangle1->height() / 2 - m);
+    if (!FPagesBuilt) {
+        SetState();
+        return;
+    }
     if (Rectangle1->width() >= Rectangle1->height())
         GridLayout2->setItemSize(GridLayout2->width() / 4 - m, GridLayout2->height() / 2 - m);
     else

@@ -63,8 +63,20 @@ class TfrmMain : public QWidget
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget* AParent = nullptr);
+    // How much the constructor builds: the whole window, or what the first
+    // picture needs (tool bar, home page, menu, status line) with the other
+    // pages following once the window shows (BuildPages). Their controls are
+    // null until then.
+    enum class TBuild
+    {
+        Whole,
+        HomeFirst
+    };
+    explicit TfrmMain(QWidget* AParent = nullptr, TBuild ABuild = TBuild::Whole);
     ~TfrmMain() override;
+
+    // Builds and wires the pages after the home page; once.
+    void BuildPages();
 
     // Client size and place the window is designed for.
     static constexpr int DesignWidth = 977;
@@ -192,6 +204,7 @@ private:
     void BuildMainArea();
     void BuildStatusLine();
     void BuildMenu();
+    void BuildLoginOverlay();
     void BuildHomePage();
     void BuildTicketPage();
     void BuildPreviewPage();
@@ -201,13 +214,17 @@ private:
     void BuildOptionsPage();
     void BuildLogPage();
     void PlaceAsDesigned();
+    bool FPagesBuilt = false;
 
     // ---- Window and navigation (PirkoMainU.cpp) --------------------------------
     void FormCreate();
     void FormResize();
     // Sizes each ticket button's text so that it fits its button.
     void FitTicketLabels();
+    // Logs the default printer's resolutions from a worker once the window
+    // has shown: asking the printing system can take long.
     void LogPrinterResolutions();
+    bool FShown = false;
     void tcMainChange();
     void btnBackClick();
     void btnExitClick();

@@ -28,6 +28,13 @@ bool GActivate = false;
 bool TfrmMain::event(QEvent* AEvent)
 {
     const bool handled = QWidget::event(AEvent);
+    if (AEvent->type() == QEvent::Show && !FShown) {
+        // What the first picture does not need waits until the window is on
+        // the screen: the show event comes before the window is mapped.
+        FShown = true;
+        QTimer::singleShot(0, this, &TfrmMain::LogPrinterResolutions);
+        QTimer::singleShot(0, this, &TfrmMain::BuildPages);
+    }
     if (AEvent->type() == QEvent::WindowActivate)
         FormActivate();
     else if (AEvent->type() == QEvent::Show && !GActivate)
@@ -43,6 +50,7 @@ void TfrmMain::FormActivate()
     if (GActivate || !Dm)
         return;
     GActivate = true;
+    BuildPages();
     ConnectWindowLife();
 
     Dm->Init();

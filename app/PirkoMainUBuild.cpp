@@ -2,6 +2,7 @@
 
 #include "PirkoMainU.h"
 #include "TAniIndicator.h"
+#include "TBackgroundPicture.h"
 #include "TClickLabel.h"
 #include "TClientLayout.h"
 #include "TGridLayout.h"
@@ -150,16 +151,16 @@ void TfrmMain::BuildMainArea()
     for (int i = 0; i < tcMain->count(); ++i)
         tcMain->tab(i)->setProperty("role", "page");
 
+    // The other pages follow in BuildPages.
     BuildHomePage();
-    BuildTicketPage();
-    BuildPreviewPage();
-    BuildCheckCancelPage();
     BuildBackgroundPage(tiCancelTicket);
     BuildBackgroundPage(tiAbschlag);
-    BuildDesignerPage();
-    BuildOptionsPage();
-    BuildLogPage();
 
+    BuildMenu();
+}
+
+void TfrmMain::BuildLoginOverlay()
+{
     // The old login form; the login frame took its place, so it stays hidden.
     rectLogin = Named(new QFrame(loMain), "rectLogin");
     auto* login = new QVBoxLayout(rectLogin);
@@ -173,8 +174,7 @@ void TfrmMain::BuildMainArea()
         login->addWidget(w, 0, Qt::AlignHCenter);
     login->addStretch();
     rectLogin->hide();
-
-    BuildMenu();
+    rectLogin->stackUnder(MultiView1);
 }
 
 void TfrmMain::BuildMenu()
@@ -222,7 +222,7 @@ void TfrmMain::BuildHomePage()
     auto* page = new QVBoxLayout(tiTicketMenu);
     page->setContentsMargins(0, 0, 0, 0);
     Rectangle1 = Named(new QFrame(tiTicketMenu), "Rectangle1");
-    Rectangle1->setProperty("role", "background");
+    TBackgroundPicture::Attach(Rectangle1);
     page->addWidget(Rectangle1);
 
     auto* fill = new QVBoxLayout(Rectangle1);
@@ -365,7 +365,7 @@ void TfrmMain::BuildCheckCancelPage()
 
 void TfrmMain::BuildBackgroundPage(TTabItem* APage)
 {
-    APage->setProperty("role", "background");
+    TBackgroundPicture::Attach(APage);
 }
 
 void TfrmMain::BuildDesignerPage()

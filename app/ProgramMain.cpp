@@ -39,7 +39,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TfrmMain, frmMain)"));
-        TfrmMain window;
+        TfrmMain window(nullptr, TfrmMain::TBuild::HomeFirst);
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TDm, Dm)"));
         Dm = new TDm(&app);

@@ -2,6 +2,7 @@
 // program's units started, documents in a temporary folder.
 
 #include "OrvelFileUtils.h"
+#include "OrvelThreading.h"
 #include "ProgramUnits.h"
 #include "TApplication.h"
 #include "UnitInit.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     zelvo::RegisterProgramUnits();
     zelvo::InitUnits();
     const int result = RUN_ALL_TESTS();
+    // Work the windows handed to the task pool (the printer query) ends before the units go.
+    zelvo::WaitForTasks(10000);
     zelvo::FinalizeUnits();
     return result;
 }

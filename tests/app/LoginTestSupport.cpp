@@ -108,6 +108,8 @@ void ProgramRun::EndRun()
     if (Window)
         Window->close();
     Window.reset();
+    // Work the window handed to the task pool (the printer query) ends before the units go.
+    WaitForTasks(10000);
     FreeRestClients();
     FinalizeUnits();
     FUnitsRunning = false;
