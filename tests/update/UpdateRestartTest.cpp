@@ -73,16 +73,19 @@ int Distance(const QColor& A, const QColor& B)
     return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue());
 }
 
-// An X server of its own, on the first free display number.
+// An X server of its own, on the first free display number. It must not reset: by default an X
+// server resets whenever its last client leaves, and while the program starts, the test's xdotool
+// searches are the only clients. A program whose connection arrives as one of them leaves is
+// dropped by the reset, cannot open the display and ends before it has a window.
 class VirtualDisplay
 {
 public:
     VirtualDisplay()
     {
         FProcess.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (FProcess.waitForStarted(5000) && FProcess.waitForReadyRead(10000))
             FDisplay = u':' + QString::fromLatin1(FProcess.readLine()).trimmed();
     }
