@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build (./zelvo.sh fuzz) for SECONDS each, on its seeds from
 # fuzz/seeds/<target>/ and the corpus earlier runs grew, with its dictionary when it has one.
+# SECONDS 0 replays each seed once and mutates nothing: a check that gives the same answer every
+# time, for CI.
 # Stops at the first finding: the input is left in <build>/fuzz-findings/ and named.
 set -euo pipefail
 build=${1:?fuzz build folder}
@@ -20,9 +22,18 @@ for exe in "$build"/fuzz/*Fuzzer; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$findings/$name-")
   [ -f "$src/dict/$name.dict" ] && args+=(-dict="$src/dict/$name.dict")
-  if "$exe" "${args[@]}" "$corpus" "$src/seeds/$name" >"$log" 2>&1; then
+  if [ "$seconds" = 0 ]; then
+    inputs=("$src/seeds/$name"/*)
+  else
+    inputs=("$corpus" "$src/seeds/$name")
+  fi
+  if "$exe" "${args[@]}" "${inputs[@]}" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "$name: ${runs:-?} runs in ${seconds} s, no finding"
+    if [ "$seconds" = 0 ]; then
+      echo "$name: ${#inputs[@]} seeds replayed, no finding"
+    else
+      echo "$name: ${runs:-?} runs in ${seconds} s, no finding"
+    fi
   else
     tail -n 40 "$log"
     echo "$name: FINDING, input kept in $(ls -t "$findings"/"$name"-* 2>/dev/null | head -n 1) (log: $log)"
