@@ -6,6 +6,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "ServerFailure.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -147,8 +148,29 @@ QString TServerMethods1Client::GetMethod(const QString& AId, const QString& APar
     return ExecuteCommand(Command(FGetMethodCommand, "GetMethod"), {Session(), AId, AParams}, ARequestFilter);
 }
 
+QString TServerMethods1Client::GetMethodOrFail(const QString& AId, const QString& AParams,
+                                               const QString& ARequestFilter)
+{
+    InitSession();
+    return ExecuteOrFail(Command(FGetMethodCommand, "GetMethod"), {Session(), AId, AParams}, ARequestFilter);
+}
+
 QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
                                               const QString& ARequestFilter)
+{
+    try {
+        return ExecuteOrFail(ACommand, AInputs, ARequestFilter);
+    } catch (const EServerCallFailed& e) {
+        // An expired protocol session is renewed without a word to the operator.
+        if (e.ProtocolSessionRenewed())
+            return {};
+        Error(e.message());
+        return {};
+    }
+}
+
+QString TServerMethods1Client::ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs,
+                                             const QString& ARequestFilter)
 {
     try {
         return ACommand.Execute(AInputs, ARequestFilter);
@@ -162,11 +184,10 @@ QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QS
             // The protocol session expired; the connection test opens a fresh one for the next call.
             LogEAndSave(text);
             Connection()->TestConnection();
-        } else {
-            zelvo::LogE(text);
-            Error(text);
+            throw EServerCallFailed(ServerFailureOf(e), text, true);
         }
-        return {};
+        zelvo::LogE(text);
+        throw EServerCallFailed(ServerFailureOf(e), text);
     }
 }
 

@@ -46,9 +46,12 @@ public:
 
     // The generic operation call with the program session. A failed request is logged and gives an
     // empty text: on 403 (expired protocol session) the connection test runs and no dialog shows;
-    // otherwise the error dialog shows the failure. A failure of InitSession or of that connection
-    // test reaches the caller.
+    // otherwise the error dialog shows the failure (ServerFailureMessage). A failure of InitSession or of
+    // that connection test reaches the caller.
     QString GetMethod(const QString& AId, const QString& AParams, const QString& ARequestFilter = {});
+    // GetMethod for callers that tell the operator themselves: a failed request is logged (and a 403
+    // renews the protocol session) as there, then raised as EServerCallFailed instead of shown.
+    QString GetMethodOrFail(const QString& AId, const QString& AParams, const QString& ARequestFilter = {});
 
     // Remote log record "<serial uid>|<yyyy-mm-dd hh:nn:ss.zzz>|<AType>|<AText>" (IsLogger only).
     void Log(const QString& AType, const QString& AText);
@@ -60,6 +63,8 @@ private:
     TDSRestCommand& Command(std::unique_ptr<TDSRestCommand>& ACommand, const char* AMethodName);
     QString ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
                            const QString& ARequestFilter);
+    QString ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs,
+                          const QString& ARequestFilter);
 
     std::unique_ptr<TDSRestCommand> FCreateSessionCommand;
     std::unique_ptr<TDSRestCommand> FReleaseSessionCommand;

@@ -95,7 +95,7 @@ QString ResultText(const QByteArray& ABody)
                 return {};
         }
     }
-    throw EDSRestError(QStringLiteral("The server's reply is not a result envelope"));
+    throw EDSRestError(QStringLiteral("The server's reply is not a result envelope"), EDSRestError::BadReply);
 }
 
 } // namespace
@@ -194,6 +194,8 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
     HttpResponse response;
     try {
         response = http.get(url);
+    } catch (const EHttpTimeout& e) {
+        throw EDSRestError(e.message(), EDSRestError::TimedOut);
     } catch (const Exception& e) {
         throw EDSRestError(e.message());
     }
@@ -225,7 +227,7 @@ void TDSRestConnection::TestConnection()
         ~TCloseAfterwards() { Connection->CloseConnection(); }
     } close{this};
     if (Execute(QStringLiteral("DSAdmin"), QStringLiteral("GetPlatformName"), {}).isEmpty())
-        throw EDSRestError(QStringLiteral("Unexpected server method result"));
+        throw EDSRestError(QStringLiteral("Unexpected server method result"), EDSRestError::BadReply);
 }
 
 TDSRestCommand::TDSRestCommand(TDSRestConnection* AConnection, const QString& AText)

@@ -24,16 +24,28 @@ struct HttpResponse;
 class EDSRestError : public Exception
 {
 public:
+    enum TKind
+    {
+        NoReply,  // no reply arrived (connection, proxy, TLS)
+        TimedOut, // the connection stood, the reply did not come in time
+        Status,   // the reply's status is a failure
+        BadReply  // the reply is not what the method answers
+    };
     EDSRestError(QString AMessage, int AStatusCode = 0)
-        : Exception(std::move(AMessage)), FStatusCode(AStatusCode)
+        : Exception(std::move(AMessage)), FStatusCode(AStatusCode), FKind(AStatusCode ? Status : NoReply)
+    {
+    }
+    EDSRestError(QString AMessage, TKind AKind) : Exception(std::move(AMessage)), FStatusCode(0), FKind(AKind)
     {
     }
     // The HTTP status of the reply; 0 when none arrived.
     int StatusCode() const noexcept { return FStatusCode; }
+    TKind Kind() const noexcept { return FKind; }
     QString className() const override { return QStringLiteral("EDSRestError"); }
 
 private:
     int FStatusCode;
+    TKind FKind;
 };
 
 class TDSRestConnection : public QObject

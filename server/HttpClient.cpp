@@ -427,7 +427,7 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
     if (ATransfer.cancelled)
         throw EHttpCancelled(QStringLiteral("%1: the transfer was cancelled").arg(target));
     if (ATransfer.timedOut)
-        throw Exception(
+        throw EHttpTimeout(
             QStringLiteral("%1: no reply within the read time-out of %2 ms").arg(target).arg(FReadTimeout));
     if (!ATransfer.fileError.isEmpty())
         throw Exception(QStringLiteral("%1: %2").arg(target, ATransfer.fileError));

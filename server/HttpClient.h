@@ -36,6 +36,14 @@ public:
     QString className() const override { return QStringLiteral("EHttpCancelled"); }
 };
 
+// The connection stood, but the server sent nothing for longer than the read time-out.
+class EHttpTimeout : public Exception
+{
+public:
+    using Exception::Exception;
+    QString className() const override { return QStringLiteral("EHttpTimeout"); }
+};
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpResponse

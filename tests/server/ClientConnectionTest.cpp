@@ -272,12 +272,14 @@ TEST_F(ClientServerTest, OtherFailuresAreLoggedAndShownAndGiveAnEmptyResult)
 
         EXPECT_EQ(App()->GetMethod(KOpLogin, DemoLogin()), "");
 
-        const QString text =
-            QStringLiteral("ExecuteCommand:Command=TServerMethods1.GetMethod;") + QLatin1String(c.Message);
+        // The operator reads what happened first, then the text the log holds.
+        const QString text = QStringLiteral("Der Server hat die Anfrage abgelehnt. Bitte neu anmelden.\r\n"
+                                            "ExecuteCommand:Command=TServerMethods1.GetMethod;") +
+                             QLatin1String(c.Message);
         ASSERT_EQ(FDialogs.Texts().size(), shown + 1);
         EXPECT_TRUE(FDialogs.Texts().last().startsWith(text)) << FDialogs.Texts().last().toStdString();
         EXPECT_EQ(FDialogs.Shown().last().Kind, TDialogKind::Error);
-        EXPECT_FALSE(LogLinesWith(FDialogs.Texts().last().section(QLatin1Char('\r'), 0, 0)).isEmpty());
+        EXPECT_FALSE(LogLinesWith(FDialogs.Texts().last().section(QLatin1Char('\r'), 1, 1).mid(1)).isEmpty());
         EXPECT_EQ(AppRestClient->DSRestConnection1->SessionId().isEmpty(), c.DropsProtocolSession);
         if (!c.DropsProtocolSession) {
             EXPECT_EQ(AppRestClient->DSRestConnection1->SessionId(), before);
@@ -298,7 +300,8 @@ TEST_F(ClientServerTest, ARefusedConnectionWhoseAddressHolds403IsNoExpiredSessio
 
     ASSERT_EQ(FDialogs.Texts().size(), 1);
     EXPECT_TRUE(
-        FDialogs.Texts()[0].startsWith("ExecuteCommand:Command=TServerMethods1.GetMethod;HttpClient:GET "
+        FDialogs.Texts()[0].startsWith("Keine Verbindung zum Server.\r\n"
+                                       "ExecuteCommand:Command=TServerMethods1.GetMethod;HttpClient:GET "
                                        "http://127.0.0.1:1403"))
         << FDialogs.Texts()[0].toStdString();
 }

@@ -274,10 +274,10 @@ TEST_F(HttpClientTest, ReadTimeOutEndsAWaitForASilentServer)
     try {
         FClient.get(url("/slow"));
         ADD_FAILURE() << "no exception";
-    } catch (const EHttpCancelled&) {
-        ADD_FAILURE() << "reported as cancelled";
-    } catch (const Exception& e) {
+    } catch (const EHttpTimeout& e) {
         EXPECT_THAT(e.what(), HasSubstr("read time-out of 300 ms"));
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "not told as a time-out: " << e.what();
     }
 }
 
