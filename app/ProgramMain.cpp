@@ -11,7 +11,9 @@
 #include "TApplication.h"
 #include "UnitInit.h"
 
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <cstdio>
 
 namespace zelvo {
@@ -28,6 +30,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // start, so the application object comes first.
     TApplication app(argc, argv);
     RegisterProgramUnits();
+    QTranslator qtTexts;
     int result = 0;
     try {
         InitUnits();
@@ -37,6 +40,11 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
 
         LogIAndSave(QStringLiteral("Application.Initialize"));
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // Qt's own dialogs (file, colour and font in the print designer) speak German like the rest.
+        if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTexts);
+        else
+            LogI(QStringLiteral("Application.Initialize:Qt's German texts are not installed"));
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TfrmMain, frmMain)"));
         TfrmMain window(nullptr, TfrmMain::TBuild::HomeFirst);

@@ -79,20 +79,25 @@ enum class TDialogKind
     Information,
     Warning,
     Error,
-    Message // the plain message box
+    Message, // the plain message box
+    Question // "Ja" and "Nein"
 };
 
-using TDialogPresenter = std::function<void(TDialogKind AKind, const QString& AText)>;
+// Shows the box and returns true for "OK" or "Ja", false for "Nein" (or a
+// question closed without an answer).
+using TDialogPresenter = std::function<bool(TDialogKind AKind, const QString& AText)>;
 
 // Replaces the presenter and returns the previous one; an empty presenter
 // restores the standard message box. Tests install one that records the text
-// and returns at once, as if OK had been pressed.
+// and answers at once.
 TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter);
 
 void Info(const QString& Msg, TProc AProcOk = {});
 void Warning(const QString& Msg, TProc AProc = {});
 void Error(const QString& Msg, TProc AProc = {});
 void ShowMessage(const QString& Msg);
+// Asks Msg with "Ja" and "Nein"; true when the operator answered "Ja".
+bool Question(const QString& Msg);
 
 // ---------------------------------------------------------------------------
 // Closing

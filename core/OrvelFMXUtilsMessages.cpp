@@ -2,9 +2,9 @@
 
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
+#include "TMessageDialog.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <atomic>
 #include <utility>
 
@@ -19,64 +19,32 @@ std::atomic<bool> GTerminating{false};
 QMutex GPresenterLock;
 TDialogPresenter GPresenter;
 
-QString DialogTitle(TDialogKind AKind)
+bool StandardPresenter(TDialogKind AKind, const QString& AText)
 {
-    switch (AKind) {
-    case TDialogKind::Information:
-        return QStringLiteral("Information");
-    case TDialogKind::Warning:
-        return QStringLiteral("Warnung");
-    case TDialogKind::Error:
-        return QStringLiteral("Fehler");
-    case TDialogKind::Message:
-        break;
-    }
-    return QApplication::applicationDisplayName();
+    TMessageDialog box(AKind, AText);
+    return box.Ask();
 }
 
-QMessageBox::Icon DialogIcon(TDialogKind AKind)
-{
-    switch (AKind) {
-    case TDialogKind::Information:
-        return QMessageBox::Information;
-    case TDialogKind::Warning:
-        return QMessageBox::Warning;
-    case TDialogKind::Error:
-        return QMessageBox::Critical;
-    case TDialogKind::Message:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-void StandardPresenter(TDialogKind AKind, const QString& AText)
-{
-    QMessageBox box(DialogIcon(AKind), DialogTitle(AKind), AText, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
-}
-
-void ShowDialog(TDialogKind AKind, const QString& AText, const TProc& AProc)
+bool ShowDialog(TDialogKind AKind, const QString& AText, const TProc& AProc)
 {
     // A worker must not wait for a user-interface thread that has stopped
     // taking work; the text still reaches the log.
     if (!IsMainThread() && IsTerminating()) {
         LogE(QStringLiteral("Dialog while closing:") + AText);
-        return;
+        return false;
     }
-    Synchronize([AKind, &AText, &AProc] {
+    bool answer = false;
+    Synchronize([AKind, &AText, &AProc, &answer] {
         TDialogPresenter presenter;
         {
             QMutexLocker lock(&GPresenterLock);
             presenter = GPresenter;
         }
-        if (presenter)
-            presenter(AKind, AText);
-        else
-            StandardPresenter(AKind, AText);
+        answer = presenter ? presenter(AKind, AText) : StandardPresenter(AKind, AText);
         if (AProc)
             AProc();
     });
+    return answer;
 }
 
 } // namespace
@@ -178,6 +146,11 @@ void Error(const QString& Msg, TProc AProc)
 void ShowMessage(const QString& Msg)
 {
     ShowDialog(TDialogKind::Message, Msg, {});
+}
+
+bool Question(const QString& Msg)
+{
+    return ShowDialog(TDialogKind::Question, Msg, {});
 }
 
 bool IsTerminating()

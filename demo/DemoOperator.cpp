@@ -1,10 +1,12 @@
 #include "DemoOperator.h"
 
+#include "TMessageDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -125,7 +127,7 @@ void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const
     QTest::qWait(KSettleMs);
     QRect area = window->frameGeometry();
     // A message box belongs in the picture of the window it speaks over.
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible())
+    if (auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget()); box && box->isVisible())
         area |= box->frameGeometry();
     QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (picture.isNull())
@@ -138,23 +140,29 @@ void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const
 
 QString TDemoOperator::Numbered(const QString& AName) const
 {
+    if (AName.endsWith(QLatin1String(".png")))
+        return AName;
     return QStringLiteral("%1-%2.png").arg(FStep, 2, 10, QLatin1Char('0')).arg(AName);
 }
 
 void TDemoOperator::AnswerMessageBox()
 {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget());
     if (FAnswering || !box || !box->isVisible())
         return;
     FAnswering = true;
-    const QString text = box->text();
+    // Long technical texts carry break points for the box; the log takes the plain text.
+    const QString text = box->TextLabel()->text().remove(QChar(0x200B));
     FMessages.append(text);
     Log(QStringLiteral("  the program says: ") + text);
     try {
         Shot(Numbered(FMessageName.isEmpty() ? QStringLiteral("message") : FMessageName));
-        QAbstractButton* button = box->defaultButton();
-        if (!button)
-            button = box->button(QMessageBox::Ok);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : box->Buttons()) {
+            const bool yes = b->objectName() == QLatin1String("MessageYes");
+            if (box->Kind() == TDialogKind::Question ? yes == FQuestionYes : b->isDefault())
+                button = b;
+        }
         if (button)
             Click(button);
         else

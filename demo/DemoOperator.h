@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 class QLineEdit;
-class QMessageBox;
 class QTimer;
 
 namespace zelvo {
@@ -75,8 +74,10 @@ public:
 
     // Message boxes are answered with their default button once they were
     // photographed (as NN-<AName>.png, NN the step, "message" unless set by
-    // ExpectMessage). Their texts, taken by TakeMessages.
+    // ExpectMessage; a name ending in ".png" is taken as it is). Their texts, taken by TakeMessages.
     void ExpectMessage(const QString& AName) { FMessageName = AName; }
+    // Questions are answered with "Ja" when AYes, else with "Nein".
+    void AnswerQuestions(bool AYes) { FQuestionYes = AYes; }
     QStringList TakeMessages();
     // Fails when the program said something no step asked for.
     void NoMessages();
@@ -108,6 +109,7 @@ private:
     QString FMessageName;
     QStringList FMessages;
     bool FAnswering = false;
+    bool FQuestionYes = false;
 };
 
 } // namespace zelvo

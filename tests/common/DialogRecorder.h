@@ -6,7 +6,8 @@
 #include <QMutex>
 #include <QThread>
 
-// Answers every dialog at once, as if the operator had pressed OK, and keeps
+// Answers every dialog at once, as if the operator had pressed OK (or, for a
+// question, the answer set with Answer: "Ja" unless told otherwise), and keeps
 // what was shown and on which thread. Restores the previous presenter when it
 // goes out of scope.
 class TDialogRecorder
@@ -24,11 +25,19 @@ public:
         FPrevious = zelvo::SetDialogPresenter([this](zelvo::TDialogKind AKind, const QString& AText) {
             QMutexLocker lock(&FLock);
             FShown.append({AKind, AText, QThread::currentThread()});
+            return AKind != zelvo::TDialogKind::Question || FAnswer;
         });
     }
     ~TDialogRecorder() { zelvo::SetDialogPresenter(FPrevious); }
     TDialogRecorder(const TDialogRecorder&) = delete;
     TDialogRecorder& operator=(const TDialogRecorder&) = delete;
+
+    // The answer to the questions that follow: true for "Ja".
+    void Answer(bool AYes)
+    {
+        QMutexLocker lock(&FLock);
+        FAnswer = AYes;
+    }
 
     QList<TShown> Shown() const
     {
@@ -46,5 +55,6 @@ public:
 private:
     mutable QMutex FLock;
     QList<TShown> FShown;
+    bool FAnswer = true;
     zelvo::TDialogPresenter FPrevious;
 };

@@ -3,14 +3,22 @@
 #include "OrvelErrors.h"
 #include "OrvelFMXUtils.h"
 #include "TApplication.h"
+#include "TMessageDialog.h"
+#include "WaitFor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zelvo;
+using zelvo::test::WaitFor;
 
 namespace {
 
@@ -67,6 +75,97 @@ TEST(DialogTest, EveryBoxGoesThroughThePresenterAndTheCallbackRunsAfterItCloses)
                                             QStringLiteral("Message/Command not defined:\nFoo")}));
     EXPECT_EQ(order,
               (QStringList{QStringLiteral("warning closed, shown=2"), QStringLiteral("error closed")}));
+}
+
+// Every box, whoever opens it and from whichever thread, in the one look: a
+// card with a border and a shadow, an icon of the kind (none for the plain
+// box), buttons a finger hits that carry no icon.
+TEST(DialogTest, EveryKindThroughEveryPathHasTheSameLookAndTouchSizedButtons)
+{
+    QWidget host;
+    host.setObjectName(QStringLiteral("frmMain"));
+    host.resize(1024, 768);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    struct TSeen
+    {
+        QString Text;
+        QStringList Buttons;
+        bool Covers = false;
+    };
+    QList<TSeen> seen;
+    QString trouble;
+    // Inspects the box in front and presses its last button ("OK", or "Nein").
+    QTimer inspector;
+    inspector.setInterval(20);
+    QObject::connect(&inspector, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        TSeen shown{box->TextLabel()->text(), {}, box->geometry() == host.geometry()};
+        if (!qobject_cast<QGraphicsDropShadowEffect*>(box->Card()->graphicsEffect()))
+            trouble += QStringLiteral("no shadow; ");
+        // The card's edge is drawn in the accent colour, its inside in the ground colour.
+        const QImage card = box->Card()->grab().toImage();
+        const QColor edge = card.pixelColor(card.width() / 2, 1);
+        const QColor inside = card.pixelColor(card.width() / 2, 10);
+        if (edge.green() < 150 || inside.green() > 100)
+            trouble += QStringLiteral("no bordered card (%1, %2); ").arg(edge.name(), inside.name());
+        for (QPushButton* b : box->Buttons()) {
+            shown.Buttons.append(b->text());
+            if (b->height() < 48 || !b->icon().isNull())
+                trouble +=
+                    QStringLiteral("button %1 is %2 high or has an icon; ").arg(b->text()).arg(b->height());
+        }
+        seen.append(shown);
+        box->Buttons().last()->click();
+    });
+    inspector.start();
+
+    EXPECT_FALSE(TMessageDialog::Icon(TDialogKind::Information, 48).isNull());
+    EXPECT_TRUE(TMessageDialog::Icon(TDialogKind::Message, 48).isNull());
+
+    Info(QStringLiteral("info"));
+    Warning(QStringLiteral("warning"));
+    Error(QStringLiteral("error"));
+    ShowMessage(QStringLiteral("message"));
+    EXPECT_FALSE(Question(QStringLiteral("question"))) << "the last button says no";
+    bool answered = true;
+    QThread worker;
+    QObject::connect(&worker, &QThread::started, [&] {
+        Error(QStringLiteral("error from a worker"));
+        answered = Question(QStringLiteral("question from a worker"));
+        worker.quit();
+    });
+    worker.start();
+    ASSERT_TRUE(WaitFor([&] { return worker.isFinished(); }, 10000));
+    EXPECT_FALSE(answered);
+
+    const QStringList ok{QStringLiteral("OK")};
+    const QStringList yesNo{QStringLiteral("Ja"), QStringLiteral("Nein")};
+    ASSERT_EQ(seen.size(), 7) << trouble.toStdString();
+    const QList<QStringList> buttons{ok, ok, ok, ok, yesNo, ok, yesNo};
+    for (int i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(seen[i].Text.toStdString());
+        EXPECT_EQ(seen[i].Buttons, buttons[i]);
+        EXPECT_TRUE(seen[i].Covers) << "the box does not lie over its window";
+    }
+    EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+}
+
+TEST(DialogTest, LongTechnicalTextsWrapInsideTheBox)
+{
+    const QString text =
+        QStringLiteral("Keine Verbindung zum Server.\r\nExecuteCommand:Command=TServerMethods1."
+                       "GetMethod;HttpClient:GET http://127.0.0.1:40312/datasnap/rest/"
+                       "TServerMethods1/GetMethod/0123456789abcdef0123456789abcdef/");
+    TMessageDialog box(TDialogKind::Error, text);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_LE(box.TextLabel()->sizeHint().width(), box.Card()->maximumWidth());
+    EXPECT_EQ(box.TextLabel()->text().remove(QChar(0x200B)), text);
+    box.close();
 }
 
 // An object whose event handler fails, as a faulty click handler would.

@@ -1,0 +1,237 @@
+#include "TMessageDialog.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelvo {
+
+namespace {
+
+// Light text on the program's dark ground (contrast above 12:1), buttons of
+// white on a dark teal (above 5:1), and a focus ring that follows the
+// buttons' rounded shape.
+const QString KStyle = QStringLiteral(R"(
+QDialog#MessageDialog { background: #0d2436; }
+QFrame#MessageCard {
+    background: #16324a; border: 2px solid #3fb8af; border-radius: 16px;
+}
+QLabel#MessageText {
+    background: transparent; border: none; color: #f2f7f6; font-size: 20px;
+}
+QLabel#MessageIcon { background: transparent; border: none; }
+QPushButton {
+    background: #1f7a70; color: #ffffff; border: 3px solid transparent; border-radius: 12px;
+    min-height: 52px; min-width: 140px; padding: 0 22px; font-size: 20px;
+}
+QPushButton:hover { background: #23897d; }
+QPushButton:pressed { background: #165a53; }
+QPushButton:focus { border-color: #ffd166; }
+)");
+
+constexpr int KIconSize = 48;
+constexpr int KCardMaxWidth = 640;
+
+QString DialogTitle(TDialogKind AKind)
+{
+    switch (AKind) {
+    case TDialogKind::Information:
+        return QStringLiteral("Information");
+    case TDialogKind::Warning:
+        return QStringLiteral("Warnung");
+    case TDialogKind::Error:
+        return QStringLiteral("Fehler");
+    case TDialogKind::Question:
+        return QStringLiteral("Frage");
+    case TDialogKind::Message:
+        break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+// The window the box belongs to: the one in front, or else the shown main window.
+QWidget* HostWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+// Technical texts hold long runs without blanks (addresses, commands); they
+// may break after their separators instead of running out of the box.
+QString Breakable(const QString& AText)
+{
+    QString r;
+    r.reserve(AText.size() + AText.size() / 8);
+    int run = 0;
+    for (const QChar c : AText) {
+        r.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 24 && QStringLiteral("/;:&?=,.").contains(c))
+            r.append(QChar(0x200B));
+    }
+    return r;
+}
+
+} // namespace
+
+QPixmap TMessageDialog::Icon(TDialogKind AKind, int ASize)
+{
+    QColor ground;
+    QColor mark(Qt::white);
+    QString glyph;
+    switch (AKind) {
+    case TDialogKind::Information:
+        ground = QColor(0x2a, 0x9d, 0x8f);
+        glyph = QStringLiteral("i");
+        break;
+    case TDialogKind::Warning:
+        ground = QColor(0xe9, 0xc4, 0x6a);
+        mark = QColor(0x10, 0x21, 0x2c);
+        glyph = QStringLiteral("!");
+        break;
+    case TDialogKind::Error:
+        ground = QColor(0xd6, 0x45, 0x45);
+        glyph = QStringLiteral("×");
+        break;
+    case TDialogKind::Question:
+        ground = QColor(0x3a, 0x86, 0xff);
+        glyph = QStringLiteral("?");
+        break;
+    case TDialogKind::Message:
+        return {};
+    }
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(ASize, ASize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawEllipse(QRectF(1, 1, ASize - 2, ASize - 2));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(ASize * 5 / 8);
+    p.setFont(font);
+    p.setPen(mark);
+    p.drawText(QRectF(0, 0, ASize, ASize), Qt::AlignCenter, glyph);
+    return pixmap;
+}
+
+TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget* AHost)
+    : QDialog(AHost ? AHost : HostWindow()), FKind(AKind)
+{
+    setObjectName(QStringLiteral("MessageDialog"));
+    setAccessibleName(objectName());
+    setWindowTitle(DialogTitle(AKind));
+    setStyleSheet(KStyle);
+
+    // Over its window the box covers it with a dimmed picture of it, so the
+    // card stands out with its shadow on every platform, a window manager or none.
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (host && host->isVisible()) {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        FBackdrop = host->grab();
+        setGeometry(host->geometry());
+    }
+
+    FCard = new QFrame(this);
+    FCard->setObjectName(QStringLiteral("MessageCard"));
+    FCard->setMaximumWidth(KCardMaxWidth);
+    auto* shadow = new QGraphicsDropShadowEffect(FCard);
+    shadow->setBlurRadius(36);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 170));
+    FCard->setGraphicsEffect(shadow);
+
+    auto* icon = new QLabel(FCard);
+    icon->setObjectName(QStringLiteral("MessageIcon"));
+    icon->setPixmap(Icon(AKind, KIconSize));
+    icon->setFixedSize(KIconSize, KIconSize);
+    icon->setVisible(AKind != TDialogKind::Message);
+
+    FText = new QLabel(Breakable(AText), FCard);
+    FText->setObjectName(QStringLiteral("MessageText"));
+    FText->setTextFormat(Qt::PlainText);
+    FText->setWordWrap(true);
+    FText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FText->setMinimumWidth(320);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(18);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(FText, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    QPushButton* safe = nullptr;
+    if (AKind == TDialogKind::Question) {
+        AddButton(QStringLiteral("Ja"), true);
+        // A question guards something that cannot be undone: Enter says no.
+        safe = AddButton(QStringLiteral("Nein"), false);
+    } else {
+        safe = AddButton(QStringLiteral("OK"), true);
+    }
+    for (QPushButton* b : FButtons)
+        buttons->addWidget(b);
+    safe->setDefault(true);
+    safe->setFocus();
+
+    auto* card = new QVBoxLayout(FCard);
+    card->setContentsMargins(24, 22, 24, 18);
+    card->setSpacing(20);
+    card->addLayout(top);
+    card->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch();
+    outer->addWidget(FCard, 0, Qt::AlignHCenter);
+    outer->addStretch();
+}
+
+QPushButton* TMessageDialog::AddButton(const QString& AText, bool AAnswer)
+{
+    auto* b = new QPushButton(AText, FCard);
+    b->setObjectName(AAnswer ? QStringLiteral("MessageYes") : QStringLiteral("MessageNo"));
+    b->setMinimumHeight(MinButtonHeight);
+    b->setAutoDefault(true);
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, [this, AAnswer] {
+        FAnswer = AAnswer;
+        AAnswer ? accept() : reject();
+    });
+    FButtons.append(b);
+    return b;
+}
+
+bool TMessageDialog::Ask()
+{
+    FAnswer = false;
+    exec();
+    // Closed without a button (Escape, the window's close): a message counts as read, a question
+    // as answered with no.
+    return FKind != TDialogKind::Question || FAnswer;
+}
+
+void TMessageDialog::paintEvent(QPaintEvent* AEvent)
+{
+    if (FBackdrop.isNull())
+        return QDialog::paintEvent(AEvent);
+    QPainter p(this);
+    p.drawPixmap(rect(), FBackdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 140));
+}
+
+} // namespace zelvo

@@ -1,0 +1,57 @@
+#pragma once
+
+// The one look of every message box of the program, whatever its kind and
+// whoever shows it: a card with a border and a shadow over a dimmed picture of
+// the window it belongs to, an icon of the program's own set, the text, and
+// touch-sized buttons that carry no icon.
+
+#include "OrvelFMXUtils.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace zelvo {
+
+class TMessageDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // "OK", or "Ja" and "Nein" for a question. AHost is the window the box
+    // belongs to; none takes the active one.
+    TMessageDialog(TDialogKind AKind, const QString& AText, QWidget* AHost = nullptr);
+
+    // Shows the box modally; true for "OK" or "Ja".
+    bool Ask();
+
+    TDialogKind Kind() const { return FKind; }
+    QFrame* Card() const { return FCard; }
+    QLabel* TextLabel() const { return FText; }
+    QList<QPushButton*> Buttons() const { return FButtons; }
+
+    // No button is lower than this: a finger hits it.
+    static constexpr int MinButtonHeight = 52;
+
+    // The icon of a kind (none for the plain message box), ASize pixels square.
+    static QPixmap Icon(TDialogKind AKind, int ASize);
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    QPushButton* AddButton(const QString& AText, bool AAnswer);
+
+    TDialogKind FKind;
+    QFrame* FCard;
+    QLabel* FText;
+    QList<QPushButton*> FButtons;
+    QPixmap FBackdrop;
+    bool FAnswer = false;
+};
+
+} // namespace zelvo
