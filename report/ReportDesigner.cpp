@@ -1,6 +1,7 @@
 #include "ReportDesigner.h"
 
 #include "DesignerCanvas.h"
+#include "OrvelFMXUtils.h"
 #include "Report.h"
 #include "ReportError.h"
 
@@ -16,10 +17,13 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScroller>
 #include <QToolBar>
 
 namespace zelvo {
@@ -42,6 +46,30 @@ QDoubleSpinBox* makeMmBox(QWidget* AParent, const QString& AName)
     return box;
 }
 
+// Spin arrows are too small for a finger: a field of millimetres gets a "−" and a "+" button
+// beside it that step by a whole millimetre.
+QWidget* withStepButtons(QDoubleSpinBox* ABox)
+{
+    auto* row = new QWidget(ABox->parentWidget());
+    ABox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const auto stepper = [&](const QString& AText, const QString& AName, int ASteps) {
+        auto* b = new QPushButton(AText, row);
+        b->setObjectName(ABox->objectName() + AName);
+        b->setProperty("role", "stepper");
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, ABox, [ABox, ASteps] { ABox->stepBy(ASteps); });
+        return b;
+    };
+    layout->addWidget(stepper(QStringLiteral("−"), QStringLiteral("Minus"), -10));
+    layout->addWidget(ABox, 1);
+    layout->addWidget(stepper(QStringLiteral("+"), QStringLiteral("Plus"), 10));
+    return row;
+}
+
 QString fontText(const ReportFont& AFont)
 {
     return QStringLiteral("%1, %2 pt").arg(AFont.family, QLocale().toString(AFont.pointSize));
@@ -54,11 +82,54 @@ const std::pair<const char*, Qt::Alignment> AlignmentChoices[] = {
 
 } // namespace
 
+QString DesignerCaption(const ReportObject& AObject)
+{
+    switch (AObject.kind) {
+    case ReportObject::Kind::Picture:
+        return QObject::tr("Bild");
+    case ReportObject::Kind::Line:
+        return QObject::tr("Linie");
+    case ReportObject::Kind::Shape:
+        return QObject::tr("Rahmen");
+    case ReportObject::Kind::Memo:
+        break;
+    }
+    static const std::pair<const char*, const char*> fields[] = {
+        {"[TicketDaten.\"Ticketcode\"]", QT_TRANSLATE_NOOP("QObject", "Ticketcode")},
+        {"[TicketDaten.\"Dauer\"]", QT_TRANSLATE_NOOP("QObject", "Dauer")},
+        {"[TicketDaten.\"Geraete\"]", QT_TRANSLATE_NOOP("QObject", "Geräte")},
+        {"[TicketDaten.\"Betrag\"]", QT_TRANSLATE_NOOP("QObject", "Betrag")},
+        {"[Date]", QT_TRANSLATE_NOOP("QObject", "Datum")},
+        {"[PAGE]", QT_TRANSLATE_NOOP("QObject", "Seitenzahl")},
+    };
+    for (const auto& [expression, caption] : fields)
+        if (AObject.text.contains(QLatin1String(expression)))
+            return QObject::tr(caption);
+    QString text = AObject.text.simplified();
+    if (text.size() > 24)
+        text = text.left(23) + QChar(0x2026);
+    return text.isEmpty() ? QObject::tr("Text") : QObject::tr("Text „%1“").arg(text);
+}
+
+QString DesignerCaption(const ReportBand& ABand)
+{
+    switch (ABand.kind) {
+    case ReportBand::Kind::MasterData:
+        return QObject::tr("Ticketbereich (je Ticket)");
+    case ReportBand::Kind::PageFooter:
+        return QObject::tr("Fußbereich (je Seite)");
+    case ReportBand::Kind::ReportTitle:
+        break;
+    }
+    return QObject::tr("Kopfbereich");
+}
+
 ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(tr("Druckvorlage bearbeiten"));
     setModal(true);
+    // The designed size; fitToScreen makes it smaller on smaller screens.
     resize(1100, 800);
 
     auto* toolBar = new QToolBar(this);
@@ -85,11 +156,35 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     scroll->setBackgroundRole(QPalette::Dark);
     scroll->setWidget(FCanvas);
 
-    auto* panel = new QWidget(this);
+    // The property panel scrolls, so that it fits low and narrow screens alike.
+    FPanelScroll = new QScrollArea(this);
+    FPanelScroll->setObjectName(QStringLiteral("designerPropertiesScroll"));
+    FPanelScroll->setWidgetResizable(true);
+    FPanelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPanelScroll->setFrameShape(QFrame::NoFrame);
+    QScroller::grabGesture(FPanelScroll->viewport(), QScroller::TouchGesture);
+    auto* panel = new QWidget(FPanelScroll);
     panel->setObjectName(QStringLiteral("designerProperties"));
-    panel->setMinimumWidth(280);
-    auto* form = new QFormLayout(panel);
+    FPanelScroll->setWidget(panel);
+    FPanelScroll->setMinimumWidth(340);
+    auto* panelLayout = new QVBoxLayout(panel);
+    FObjects = new QListWidget(panel);
+    FObjects->setObjectName(QStringLiteral("lstObjects"));
+    FObjects->setMinimumHeight(200);
+    QScroller::grabGesture(FObjects->viewport(), QScroller::TouchGesture);
+    connect(FObjects, &QListWidget::itemClicked, this, [this](QListWidgetItem* AItem) {
+        const QString name = AItem->data(Qt::UserRole).toString();
+        if (AItem->data(Qt::UserRole + 1).toBool())
+            selectBand(name);
+        else
+            selectObject(name);
+    });
+    panelLayout->addWidget(FObjects);
+    auto* form = new QFormLayout;
+    panelLayout->addLayout(form);
+    panelLayout->addStretch();
     FNameLabel = new QLabel(panel);
+    FNameLabel->setWordWrap(true);
     FNameLabel->setObjectName(QStringLiteral("labObjectName"));
     FLeft = makeMmBox(panel, QStringLiteral("edLeft"));
     FTop = makeMmBox(panel, QStringLiteral("edTop"));
@@ -108,10 +203,10 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     FFrame = new QCheckBox(tr("Rahmen"), panel);
     FFrame->setObjectName(QStringLiteral("cbFrame"));
     form->addRow(tr("Objekt"), FNameLabel);
-    form->addRow(tr("Links"), FLeft);
-    form->addRow(tr("Oben"), FTop);
-    form->addRow(tr("Breite"), FWidth);
-    form->addRow(tr("Höhe"), FHeight);
+    form->addRow(tr("Links"), withStepButtons(FLeft));
+    form->addRow(tr("Oben"), withStepButtons(FTop));
+    form->addRow(tr("Breite"), withStepButtons(FWidth));
+    form->addRow(tr("Höhe"), withStepButtons(FHeight));
     form->addRow(tr("Text"), FText);
     form->addRow(tr("Schrift"), FFontButton);
     form->addRow(QString(), FColorButton);
@@ -139,12 +234,12 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
             setSelectedFrame(AOn ? FrameAll : FrameNone);
     });
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(scroll, 1);
-    body->addWidget(panel);
+    FBody = new QBoxLayout(QBoxLayout::LeftToRight);
+    FBody->addWidget(scroll, 1);
+    FBody->addWidget(FPanelScroll);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
-    layout->addLayout(body, 1);
+    layout->addLayout(FBody, 1);
     // Automation and screen readers find the controls by the names tests use.
     for (QWidget* widget : findChildren<QWidget*>())
         if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
@@ -381,8 +476,34 @@ void ReportDesigner::done(int AResult)
 
 void ReportDesigner::showEvent(QShowEvent* AEvent)
 {
+    fitToScreen();
     QDialog::showEvent(AEvent);
     emit shown();
+}
+
+void ReportDesigner::fitToScreen()
+{
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window frame takes its share of the room too.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize fits = QSize(1100, 800).boundedTo(room.size() - frame);
+    resize(fits);
+    move(room.center() - QPoint(fits.width() / 2, fits.height() / 2));
+}
+
+void ReportDesigner::resizeEvent(QResizeEvent* AEvent)
+{
+    QDialog::resizeEvent(AEvent);
+    if (!FBody)
+        return;
+    // Upright screens get the panel under the page, wide ones beside it.
+    const bool upright = AEvent->size().width() < AEvent->size().height();
+    FBody->setDirection(upright ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    FPanelScroll->setMaximumHeight(upright ? AEvent->size().height() / 2 : QWIDGETSIZE_MAX);
+    FPanelScroll->setMaximumWidth(upright ? QWIDGETSIZE_MAX : 420);
 }
 
 void ReportDesigner::keyPressEvent(QKeyEvent* AEvent)
@@ -416,12 +537,60 @@ void ReportDesigner::edited()
     emit templateEdited();
 }
 
+void ReportDesigner::syncObjectList()
+{
+    struct TEntry
+    {
+        QString Text;
+        QString Name;
+        bool Band;
+    };
+    std::vector<TEntry> entries;
+    if (const ReportTemplate* model = editedTemplate()) {
+        for (const ReportBand& band : model->bands) {
+            entries.push_back(
+                {QStringLiteral("%1  (%2)").arg(DesignerCaption(band), band.name), band.name, true});
+            for (const ReportObject& object : band.objects)
+                entries.push_back({QStringLiteral("    %1  (%2)").arg(DesignerCaption(object), object.name),
+                                   object.name, false});
+        }
+    }
+    // Rebuilt only when the entries changed: a click on an entry must not delete it under the click.
+    bool same = FObjects->count() == int(entries.size());
+    for (int i = 0; same && i < FObjects->count(); ++i)
+        same = FObjects->item(i)->text() == entries[size_t(i)].Text;
+    if (!same) {
+        FObjects->clear();
+        for (const TEntry& entry : entries) {
+            auto* item = new QListWidgetItem(entry.Text, FObjects);
+            item->setData(Qt::UserRole, entry.Name);
+            item->setData(Qt::UserRole + 1, entry.Band);
+            if (entry.Band) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+        }
+    }
+    for (int i = 0; i < FObjects->count(); ++i) {
+        const TEntry& entry = entries[size_t(i)];
+        if (entry.Band ? FSelectedObject.isEmpty() && entry.Name == FCurrentBand
+                       : entry.Name == FSelectedObject)
+            FObjects->setCurrentRow(i);
+    }
+}
+
 void ReportDesigner::syncPanel()
 {
     FSyncing = true;
     const ReportObject* object = selected();
     const bool isMemo = object && object->kind == ReportObject::Kind::Memo;
-    FNameLabel->setText(object ? object->name : FCurrentBand);
+    ReportTemplate* model = editedTemplate();
+    const ReportBand* band = model && !object ? model->findBand(FCurrentBand) : nullptr;
+    FNameLabel->setText(object ? QStringLiteral("%1 (%2)").arg(DesignerCaption(*object), object->name)
+                        : band ? QStringLiteral("%1 (%2)").arg(DesignerCaption(*band), band->name)
+                               : FCurrentBand);
+    syncObjectList();
     for (QDoubleSpinBox* box : {FLeft, FTop, FWidth, FHeight})
         box->setEnabled(object);
     for (QWidget* widget : {static_cast<QWidget*>(FText), static_cast<QWidget*>(FFontButton),
@@ -494,8 +663,7 @@ void ReportDesigner::choosePicture()
             QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
         addPicture(file.readAll(), svg ? ReportPicture::Format::Svg : ReportPicture::Format::Png);
     } catch (const EReportError& e) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("Das Bild kann nicht geladen werden: %1").arg(e.message()));
+        Warning(tr("Das Bild kann nicht geladen werden: %1").arg(e.message()));
     }
 }
 

@@ -7,16 +7,24 @@
 #include <QPointer>
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace zelvo {
 
 class DesignerCanvas;
+
+// What the operator reads for an object or a band of a template ("Ticketcode", "Datum", "Bild",
+// "Kopfbereich"); the internal name stands beside it.
+QString DesignerCaption(const ReportObject& AObject);
+QString DesignerCaption(const ReportBand& ABand);
 
 // The modal designer for the layout of a report's one template: select, move and resize objects,
 // edit their text and font, add and delete them. It offers nothing else: no new, load, save or
@@ -81,6 +89,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
@@ -88,6 +97,10 @@ private:
     ReportBand* bandForNewObject();
     void edited();
     void syncPanel();
+    // The list of bands and objects, with the selection marked.
+    void syncObjectList();
+    // Fits the window into the screen it opens on.
+    void fitToScreen();
     void chooseFont();
     void chooseColor();
     void choosePicture();
@@ -102,6 +115,9 @@ private:
     bool FSyncing = false;
 
     DesignerCanvas* FCanvas = nullptr;
+    QBoxLayout* FBody = nullptr;
+    QScrollArea* FPanelScroll = nullptr;
+    QListWidget* FObjects = nullptr;
     QLabel* FNameLabel = nullptr;
     QDoubleSpinBox* FLeft = nullptr;
     QDoubleSpinBox* FTop = nullptr;

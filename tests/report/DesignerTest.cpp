@@ -4,7 +4,12 @@
 #include "ReportTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +165,68 @@ TEST_F(Designer, HostDecidesWhetherItCloses)
     designer.close();
     EXPECT_EQ(asked, 4);
     EXPECT_FALSE(designer.isVisible());
+}
+
+TEST_F(Designer, ListsTheStandardTemplateWithReadableCaptionsBesideTheNames)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Caption;
+    } cases[] = {
+        {"ReportTitle1", "Kopfbereich"},
+        {"Picture1", "Bild"},
+        {"Memo1", "Text „Zelvo Ticket(s)“"},
+        {"Date", "Datum"},
+        {"Line1", "Linie"},
+        {"MasterData1", "Ticketbereich (je Ticket)"},
+        {"Shape1", "Rahmen"},
+        {"Memo4", "Text „Ticketcode“"},
+        {"frxDBDataset1_id", "Ticketcode"},
+        {"TicketDatenDauer", "Dauer"},
+        {"TicketDatenGeraete", "Geräte"},
+        {"TicketDatenBetrag", "Betrag"},
+        {"PageFooter1", "Fußbereich (je Seite)"},
+        {"Memo3", "Seitenzahl"},
+    };
+    auto* list = designer.findChild<QListWidget*>(QStringLiteral("lstObjects"));
+    ASSERT_TRUE(list);
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->item(i)->text().trimmed());
+    ASSERT_EQ(entries.size(), int(std::size(cases)));
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i], QStringLiteral("%1  (%2)")
+                                  .arg(QString::fromUtf8(cases[i].Caption), QLatin1String(cases[i].Name)));
+
+    // An entry selects its object; the panel names it the same way.
+    QListWidgetItem* code = list->findItems(QStringLiteral("(frxDBDataset1_id)"), Qt::MatchEndsWith).value(0);
+    ASSERT_TRUE(code);
+    list->setCurrentItem(code);
+    emit list->itemClicked(code);
+    EXPECT_EQ(designer.selectedObject(), u"frxDBDataset1_id");
+    EXPECT_EQ(designer.findChild<QLabel*>(QStringLiteral("labObjectName"))->text(),
+              QStringLiteral("Ticketcode (frxDBDataset1_id)"));
+    // A finger steps a field by whole millimetres.
+    const double left = rectOf("frxDBDataset1_id").left();
+    designer.findChild<QPushButton*>(QStringLiteral("edLeftPlus"))->click();
+    EXPECT_NEAR(rectOf("frxDBDataset1_id").left(), left + 1, 0.01);
+}
+
+TEST_F(Designer, FitsLandscapeAndUprightScreensWithAScrollingPanel)
+{
+    auto* panel = designer.findChild<QScrollArea*>(QStringLiteral("designerPropertiesScroll"));
+    ASSERT_TRUE(panel);
+    for (const QSize size : {QSize(1024, 768), QSize(800, 1280)}) {
+        SCOPED_TRACE(size.width());
+        designer.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(designer.size(), size) << "the designer needs more room than the screen has";
+        // Upright, the panel lies under the page; either way it lies wholly inside the window.
+        const QRect page = designer.findChild<QScrollArea*>(QStringLiteral("designerScroll"))->geometry();
+        EXPECT_EQ(panel->geometry().top() > page.top(), size.height() > size.width());
+        EXPECT_TRUE(designer.rect().contains(panel->geometry())) << panel->geometry().width();
+    }
 }
 
 TEST(DesignerHandOver, HandlerInstalledWhenShownSavesTheTemplateAtEveryClose)
