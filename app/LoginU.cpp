@@ -38,8 +38,17 @@ constexpr qint64 KAutoLoginWindowSec = 11;
 // developer mode. Passwords are never built in.
 const QString KDesignUser = QStringLiteral("demo@zelvo.example");
 
-// Fields high enough for a finger.
-constexpr int KEditHeight = 40;
+// Fields and switches high enough for a finger.
+constexpr int KEditHeight = 48;
+constexpr int KTouchHeight = 48;
+
+// Placeholders in the white fields: grey, but readable (above 5:1 on white).
+void ReadablePlaceholder(QLineEdit* AEdit)
+{
+    QPalette palette = AEdit->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(0x5f, 0x68, 0x6d));
+    AEdit->setPalette(palette);
+}
 
 const QString KStyle = QStringLiteral(R"(
 QFrame#rectLogin { background: rgba(8, 7, 7, 211); }
@@ -48,13 +57,13 @@ QLineEdit#edUser, QLineEdit#edPassword {
     background: #ffffff; color: #202020; border: 1px solid #a0a0a0; border-radius: 4px;
     padding: 2px 8px; font-size: 16px; min-height: 0;
 }
-QLabel#lbSaveUser, QLabel#lbSavePassword { font-size: 13px; color: #696969; }
+QLabel#lbSaveUser, QLabel#lbSavePassword { font-size: 15px; color: #d0d4d4; }
 QPushButton#btnLogin {
     background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; min-height: 0; padding: 0;
 }
 QPushButton#btnLogin:pressed { background: #cfd8d7; }
-QPushButton#btnLogin:focus { border: 2px solid #2a9d8f; }
-QLabel#Label2 { font-size: 16px; color: #696969; }
+QPushButton#btnLogin:focus { border: 3px solid #1f7a70; }
+QLabel#Label2 { font-size: 18px; color: #303030; }
 QLabel#lbCheckServer { font-size: 40px; color: #ffffff; }
 )");
 
@@ -62,12 +71,13 @@ QLabel#lbCheckServer { font-size: 40px; color: #ffffff; }
 QWidget* SwitchRow(QWidget* AParent, const char* AName, TLabel* ALabel, TSwitch* ASwitch)
 {
     auto* row = Named(new QWidget(AParent), AName);
-    row->setFixedHeight(25);
+    // As high as a finger needs to hit the switch.
+    row->setFixedHeight(KTouchHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ALabel, 1);
     // No wider than its track, so that it ends flush with the fields.
-    ASwitch->setFixedWidth(42);
+    ASwitch->setFixedSize(54, KTouchHeight);
     layout->addWidget(ASwitch);
     return row;
 }
@@ -162,6 +172,7 @@ void TfraLogin::BuildControls()
     edUser->setToolTip(QStringLiteral("E-Mail"));
     edUser->ensurePolished();
     edUser->setFixedHeight(KEditHeight);
+    ReadablePlaceholder(edUser);
     lbSaveUser = Named(new TLabel(QStringLiteral("Benutzer merken")), "lbSaveUser");
     Switch1 = Named(new TSwitch, "Switch1");
     Layout1 = SwitchRow(column, "Layout1", lbSaveUser, Switch1);
@@ -171,6 +182,7 @@ void TfraLogin::BuildControls()
     edPassword->setPlaceholderText(QStringLiteral("Passwort"));
     edPassword->ensurePolished();
     edPassword->setFixedHeight(KEditHeight);
+    ReadablePlaceholder(edPassword);
     lbSavePassword = Named(new TLabel(QStringLiteral("Passwort merken")), "lbSavePassword");
     Switch2 = Named(new TSwitch, "Switch2");
     Layout2 = SwitchRow(column, "Layout2", lbSavePassword, Switch2);
@@ -202,7 +214,7 @@ void TfraLogin::BuildControls()
     layout->addWidget(edUser);
     layout->addSpacing(4);
     layout->addWidget(Layout1);
-    gap(layout, 12, 10);
+    gap(layout, 8, 10);
     layout->addWidget(edPassword);
     layout->addSpacing(4);
     layout->addWidget(Layout2);
@@ -263,6 +275,21 @@ void TfraLogin::Init()
         OnLogin(this);
         return;
     }
+    ShowVisibleLogin();
+}
+
+void TfraLogin::Reopen()
+{
+    if (AppLock) {
+        AppLock->setGeometry(FControl->rect());
+        AppLock->show();
+        AppLock->raise();
+    }
+    raise();
+    edPassword->clear();
+    edUser->installEventFilter(this);
+    edPassword->installEventFilter(this);
+    btnLogin->setFocusPolicy(Qt::NoFocus);
     ShowVisibleLogin();
 }
 

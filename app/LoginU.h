@@ -45,6 +45,9 @@ public:
     // Logs in silently with a fresh automatic-login key, or prepares the
     // fields and slides the frame in.
     void Init();
+    // After a log off: the frame slides in again for the next operator, with
+    // the input lock and Enter in the fields as at the first login.
+    void Reopen();
     void btnLoginClick();
 
     // The control the frame covers.

@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +109,9 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     connect(MultiView1, &TMultiView::startShowing, this, &TfrmMain::MultiView1StartShowing);
     connect(ListBoxItem3, &QPushButton::clicked, this, &TfrmMain::ListBoxItem3Click);
     connect(ListBoxItem4, &QPushButton::clicked, this, &TfrmMain::ListBoxItem4Click);
+    connect(ListBoxItem5, &QPushButton::clicked, this, &TfrmMain::ListBoxItem5Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &TfrmMain::EscapePressed);
 
     PlaceAsDesigned();
     frmMain = this;
@@ -259,6 +263,14 @@ void TfrmMain::btnBackClick()
         SlideTo(tiTicketMenu, TTransitionDirection::Reversed);
 }
 
+void TfrmMain::EscapePressed()
+{
+    if (MultiView1->isShowed())
+        MultiView1->hideMaster();
+    else
+        btnBackClick();
+}
+
 void TfrmMain::btnExitClick()
 {
     close();
@@ -267,6 +279,7 @@ void TfrmMain::btnExitClick()
 void TfrmMain::MultiView1StartShowing()
 {
     ListBox1->clearSelection();
+    // As high as the entries it shows (the test entry stays hidden).
     int shown = 0;
     for (int i = 0; i < ListBox1->count(); ++i)
         shown += ListBox1->item(i)->isHidden() ? 0 : 1;

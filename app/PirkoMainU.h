@@ -116,6 +116,7 @@ public:
     QPushButton* ListBoxItem3;
     QPushButton* ListBoxItem4;
     QPushButton* ListBoxItemSales;
+    QPushButton* ListBoxItem5; // "Abmelden"
     QPushButton* testButton;
     QPlainTextEdit* testMemo;
 
@@ -166,7 +167,8 @@ public:
     QWidget* frxPreview1;
     QPushButton* Button1;
 
-    // Page 3: ticket code, action button with its caption label, result box
+    // Page 3: heading, ticket code, action button with its caption label, result box
+    TLabel* labCheckCancelTitle;
     QLineEdit* edTicketCode;
     QPushButton* btnCheckCancel;
     TLabel* labCheckCancelButton;
@@ -228,6 +230,8 @@ private:
     void tcMainChange();
     void btnBackClick();
     void btnExitClick();
+    // Escape closes the menu when it is open, and otherwise goes back like btnBack.
+    void EscapePressed();
     void MultiView1StartShowing();
     void ListBoxItem3Click();
     void ListBoxItem4Click();
@@ -287,8 +291,18 @@ protected:
     bool event(QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 
+    // "Abmelden": releases both program sessions, clears the login's variables,
+    // disables what needs a login and slides the login frame in again.
+    void LogOff();
+    void ListBoxItem5Click();
+
 private:
     void ConnectWindowLife();
+    // The menu button and the menu entries that work only while logged in.
+    void SetLoginEntriesEnabled(bool AEnabled);
+    void ReleaseProgramSessions();
+    // The caption as it was before the login named the hotspot in it.
+    QString FCaptionBeforeLogin;
     // Step of the first activation that loads the print template into the
     // ticket report (see LoadPrintTemplate(Report&)).
     void LoadPrintTemplate();
@@ -302,7 +316,8 @@ private:
 public:
     // Runs the server operation AId with AParams on a worker while AniInd
     // turns; the reply is handled on the user-interface thread, then AProc
-    // runs there. Returns at once.
+    // runs there. A failed call, or a reply that is an error text, is told
+    // in one dialog instead (AProc still runs). Returns at once.
     void GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc);
     // Labels the ticket buttons from TicketList for the count on the track bar.
     void AssignTicketList();
@@ -317,6 +332,7 @@ public:
     void Button1Click();
     void edTicketCodeChangeTracking();
     void btnCheckCancelClick();
+    void edTicketCodeReturnPressed();
 
     // The ticket report, its data set "TicketDaten" and its preview on page 2.
     Report* TicketBeleg = nullptr;
@@ -327,6 +343,9 @@ private:
     // Creates the report objects and wires the ticket pages; once, from FormCreate.
     void CreateTicketWork();
     void GetMethodReply(const QString& AId, const QString& AReply);
+    // A call that failed: the result box of a check or cancel says the result is unknown, and one
+    // error dialog tells AText.
+    void GetMethodFailed(const QString& AId, const QString& AText);
     void CatalogueReply(const QString& AReply);
     void PurchaseReply(const QString& AReply);
     void CheckReply(const QString& AReply);
@@ -356,6 +375,8 @@ private:
     // Prints the prepared tickets. A failure is told to the operator (AKept
     // says where the tickets stay) and gives false.
     bool PrintTickets(const QString& AKept);
+    // The tickets of a sale are printed: the track bar goes back to one ticket.
+    void SaleCompleted();
 
     // ---- Options page and print designer (PirkoMainUOptions.cpp) ---------------
 public:

@@ -83,7 +83,8 @@ void SetOpacity(QWidget* AControl, qreal AOpacity)
 void TfrmMain::BuildToolBar()
 {
     tbMain = Named(new QFrame(this), "tbMain");
-    tbMain->setFixedHeight(46);
+    // Room for tool buttons a finger hits (48 high).
+    tbMain->setFixedHeight(56);
     auto* grid = new QGridLayout(tbMain);
     grid->setContentsMargins(4, 0, 4, 0);
     grid->setSpacing(0);
@@ -190,6 +191,9 @@ void TfrmMain::BuildMenu()
     ListBoxItemSales = ListBox1->addItem(QStringLiteral("ListBoxItemSales"), QStringLiteral("Verkäufe"));
     ListBoxItem2 = ListBox1->addItem(QStringLiteral("ListBoxItem2"), QStringLiteral("Druckdesigner"));
     ListBoxItem3 = ListBox1->addItem(QStringLiteral("ListBoxItem3"), QStringLiteral("Einstellungen"));
+    ListBoxItem5 = ListBox1->addItem(QStringLiteral("ListBoxItem5"), QStringLiteral("Abmelden"));
+    ListBoxItem5->setProperty("needsLogin", true);
+    ListBoxItem5->setEnabled(false);
     ListBoxItem4 = ListBox1->addItem(QStringLiteral("ListBoxItem4"), QStringLiteral("Beenden"));
     drawer->addWidget(ListBox1);
 
@@ -327,6 +331,9 @@ void TfrmMain::BuildCheckCancelPage()
     page->setContentsMargins(40, 40, 40, 40);
     page->setSpacing(24);
 
+    labCheckCancelTitle = Named(new TLabel(tiCheckCancel), "labCheckCancelTitle");
+    labCheckCancelTitle->setAlignment(Qt::AlignCenter);
+
     edTicketCode = Named(new QLineEdit(tiCheckCancel), "edTicketCode");
     edTicketCode->setAlignment(Qt::AlignCenter);
     edTicketCode->setPlaceholderText(QStringLiteral("Ticketcode"));
@@ -351,9 +358,15 @@ void TfrmMain::BuildCheckCancelPage()
     auto* result = new QVBoxLayout(rectCheckCancel);
     result->setContentsMargins(16, 16, 16, 16);
     result->addWidget(labCheckCancel);
+    // The box keeps its room while hidden: nothing moves when a result appears, so the next tap
+    // lands where the operator aims.
+    QSizePolicy keep = rectCheckCancel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    rectCheckCancel->setSizePolicy(keep);
     rectCheckCancel->hide();
 
     page->addStretch(1);
+    page->addWidget(labCheckCancelTitle, 0, Qt::AlignHCenter);
     page->addWidget(edTicketCode, 0, Qt::AlignHCenter);
     page->addWidget(btnCheckCancel, 0, Qt::AlignHCenter);
     page->addWidget(rectCheckCancel, 0, Qt::AlignHCenter);

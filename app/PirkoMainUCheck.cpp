@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace zelvo {
 
@@ -40,8 +41,16 @@ void TfrmMain::OpenCheckCancel(const QString& AMode)
     rectCheckCancel->hide();
     labCheckCancel->clear();
     SetTagString(tiCheckCancel, AMode);
-    labCheckCancelButton->setText(AMode == KModeCheck ? QStringLiteral("Ticket prüfen")
-                                                      : QStringLiteral("Ticket stornieren"));
+    const bool check = AMode == KModeCheck;
+    labCheckCancelButton->setText(check ? QStringLiteral("Ticket prüfen")
+                                        : QStringLiteral("Ticket stornieren"));
+    // The cancel page wears its own heading and a red button, so it is not taken for the check page.
+    labCheckCancelTitle->setText(check ? QStringLiteral("Ticket Check") : QStringLiteral("Storno"));
+    for (QWidget* w : {static_cast<QWidget*>(btnCheckCancel), static_cast<QWidget*>(labCheckCancelTitle)}) {
+        w->setProperty("mode", AMode);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
     SlideTo(tiCheckCancel);
     edTicketCode->setFocus();
 }
@@ -60,7 +69,16 @@ void TfrmMain::btnCheckCancelClick()
     if (id.isEmpty() || IgnoredWhileRunning(id, QStringLiteral("btnCheckCancelClick")))
         return;
     const QString code = LeftStr(TrimText(edTicketCode->text()), 6);
+    // A cancel cannot be undone: it is asked for first.
+    if (id == KIdCancel && !Question(QStringLiteral("Ticket %1 stornieren?").arg(code)))
+        return;
     GetMethod(id, GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code, [] {});
+}
+
+void TfrmMain::edTicketCodeReturnPressed()
+{
+    // Like a press of the page's button, and only when the button may be pressed.
+    btnCheckCancel->click();
 }
 
 void TfrmMain::CheckReply(const QString& AReply)

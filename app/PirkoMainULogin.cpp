@@ -9,15 +9,23 @@
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
+#include "ServerFailure.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
+#include "TListBox.h"
+#include "TMultiView.h"
 #include "UpdateU.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace zelvo {
 
 namespace {
+
+// The menu entries with this property set work only while an operator is logged in.
+const char* const KNeedsLogin = "needsLogin";
 
 // The application server's login operation.
 const QString KLoginId = QStringLiteral("661e0559-a653-478e-a2cd-3174a4479e04");
@@ -60,18 +68,23 @@ QString TfrmMain::Login(TfraLogin* ALoginFrame)
     }
 
     QString reply;
+    // A failed request is told once, by the frame, after the busy indicator has stopped.
+    bool failed = false;
     try {
         reply = FutureExec([] {
-            return AppRestClient->GetServerMethods1Client()->GetMethod(
+            return AppRestClient->GetServerMethods1Client()->GetMethodOrFail(
                 KLoginId, GetVar(QStringLiteral("app.user")) + QLatin1Char('|') +
                               GetVar(QStringLiteral("app.password")));
         });
+    } catch (const EServerCallFailed& e) {
+        reply = e.message();
+        failed = true;
     } catch (...) {
         reply = QStringLiteral("Fehler-Login: ") + ExceptionMessage(std::current_exception());
     }
 
     QString values;
-    if (!reply.isEmpty() && !IsResultError(reply)) {
+    if (!failed && !reply.isEmpty() && !IsResultError(reply)) {
         try {
             values = JsonToDelimitedString(reply);
         } catch (...) {
@@ -79,7 +92,7 @@ QString TfrmMain::Login(TfraLogin* ALoginFrame)
             reply = QStringLiteral("Fehler-Login: ") + ExceptionMessage(std::current_exception());
         }
     }
-    if (reply.isEmpty() || IsResultError(reply)) {
+    if (failed || reply.isEmpty() || IsResultError(reply)) {
         for (const char* name : {"app.user", "app.password", "HotspotId", "SubUserLogindataId"})
             ClearVar(QLatin1String(name));
         // The session was opened with the credentials that failed; the next
@@ -101,13 +114,91 @@ QString TfrmMain::Login(TfraLogin* ALoginFrame)
     SetVar(QStringLiteral("HotspotName"), ExtractWord(2, values));
     SetVar(QStringLiteral("SubUserLogindataId"), ExtractWord(3, values));
 
-    btnMenu->setEnabled(true);
+    FCaptionBeforeLogin = lbCaptionMain->text();
+    SetLoginEntriesEnabled(true);
     lbCaptionMain->setText(lbCaptionMain->text() + QStringLiteral(" - ") +
                            GetVar(QStringLiteral("HotspotName")));
+    // A log off released the system server's session too; the new login opens a new one, and with
+    // it the offers the update check reads.
+    if (SysRestClient && SysRestClient != AppRestClient &&
+        SysRestClient->GetServerMethods1Client()->Session().isEmpty()) {
+        try {
+            FutureExec([] {
+                SysRestClient->GetServerMethods1Client()->InitSession();
+                return QString();
+            });
+        } catch (...) {
+            LogE(QStringLiteral("Login:system session:") + ExceptionMessage(std::current_exception()));
+        }
+    }
 
     busy.End();
     StartUpdateCheck();
     return QStringLiteral("ok");
+}
+
+void TfrmMain::SetLoginEntriesEnabled(bool AEnabled)
+{
+    btnMenu->setEnabled(AEnabled);
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QPushButton* entry = ListBox1->item(i);
+        if (entry->property(KNeedsLogin).toBool())
+            entry->setEnabled(AEnabled);
+    }
+}
+
+void TfrmMain::ListBoxItem5Click()
+{
+    MultiView1->hideMaster();
+    LogOff();
+}
+
+void TfrmMain::LogOff()
+{
+    LogI(QStringLiteral("LogOff"));
+    {
+        TBusy busy(AniInd);
+        ReleaseProgramSessions();
+    }
+    for (const char* name : {"app.user", "app.password", "HotspotId", "HotspotName", "SubUserLogindataId"})
+        ClearVar(QLatin1String(name));
+    SetLoginEntriesEnabled(false);
+    if (!FCaptionBeforeLogin.isEmpty())
+        lbCaptionMain->setText(FCaptionBeforeLogin);
+    // Nothing of this operator's work stays in view for the next one.
+    TicketList->Clear();
+    edTicketCode->clear();
+    if (tcMain->activeTab() != tiTicketMenu)
+        SlideTo(tiTicketMenu, TTransitionDirection::Reversed);
+
+    auto* frame = loMain->findChild<TfraLogin*>(QString(), Qt::FindDirectChildrenOnly);
+    if (frame)
+        frame->Reopen();
+    else
+        TfraLogin::Check(loMain, [this](TfraLogin* AFrame) { return Login(AFrame); });
+}
+
+void TfrmMain::ReleaseProgramSessions()
+{
+    // Both servers forget this operator's sessions; the next call, the next login's, opens new ones.
+    // A server out of reach changes nothing here: the counter is logged off all the same.
+    TRestClient* const app = AppRestClient;
+    TRestClient* const sys = SysRestClient;
+    // In the developer mode one connection plays both servers.
+    for (TRestClient* client : {app, sys == app ? nullptr : sys}) {
+        if (!client)
+            continue;
+        TServerMethods1Client* methods = client->GetServerMethods1Client();
+        const QString session = methods->Session();
+        if (session.isEmpty())
+            continue;
+        try {
+            methods->ReleaseSession(session);
+        } catch (...) {
+            LogE(QStringLiteral("LogOff:ReleaseSession:") + ExceptionMessage(std::current_exception()));
+        }
+        methods->SetSession(QString());
+    }
 }
 
 void TfrmMain::ConnectSysMessages()

@@ -17,6 +17,7 @@
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "SalesJournal.h"
+#include "ServerFailure.h"
 #include "TAniIndicator.h"
 #include "TicketAmount.h"
 #include "TicketTemplate.h"
@@ -45,6 +46,71 @@ const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
 const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
 
 const QString KCrLf = QStringLiteral("\r\n");
+
+QString Unbreakable(QString AText)
+{
+    return AText.replace(u' ', QChar(QChar::Nbsp));
+}
+
+// Told in the result box when a check or a cancel failed: the server may have done it or not.
+const QString KCheckUnknown = QStringLiteral("Ergebnis unbekannt.\r\nDie Prüfung ist fehlgeschlagen.");
+const QString KCancelUnknown =
+    QStringLiteral("Ergebnis unbekannt.\r\nOb das Ticket storniert ist, zeigt „Ticket Check“.");
+
+// Ends one count of the busy indicator when it goes, or earlier with End.
+class TProgressScope
+{
+public:
+    explicit TProgressScope(QPointer<QWidget> AIndicator) : FIndicator(std::move(AIndicator)) {}
+    ~TProgressScope() { End(); }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+    void End()
+    {
+        if (FDone)
+            return;
+        FDone = true;
+        if (FIndicator)
+            EndProgress(FIndicator);
+    }
+
+private:
+    QPointer<QWidget> FIndicator;
+    bool FDone = false;
+};
+
+// One generic call on the application server. A failed call, and a reply that is an error text,
+// raise: the caller tells the operator once.
+QString CallApplicationServer(const QString& AId, const QString& AParams)
+{
+    TRestClient* client = AppRestClient;
+    if (!client)
+        throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
+    const QString reply = client->ServerMethods1Client()->GetMethodOrFail(AId, AParams);
+    if (IsResultError(reply)) {
+        LogE(QStringLiteral("GetMethod:") + AId + QStringLiteral(":") + reply);
+        throw EServerCallFailed(TServerFailure::Refused, reply);
+    }
+    return reply;
+}
+
+// The operator's text of a failed call; failures the server client has not logged yet are logged.
+QString FailureText(const std::exception_ptr& AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EServerCallFailed& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        const QString message = ExceptionMessage(e);
+        LogE(QStringLiteral("GetMethod:") + message);
+        return ServerFailureMessage(ServerFailureOf(e), message);
+    } catch (...) {
+        const QString message = ExceptionMessage(std::current_exception());
+        LogE(QStringLiteral("GetMethod:") + message);
+        return ServerFailureMessage(TServerFailure::NoConnection, message);
+    }
+}
 
 } // namespace
 
@@ -75,43 +141,54 @@ void TfrmMain::CreateTicketWork()
     connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     connect(edTicketCode, &QLineEdit::textChanged, this, &TfrmMain::edTicketCodeChangeTracking);
     connect(btnCheckCancel, &QPushButton::clicked, this, &TfrmMain::btnCheckCancelClick);
+    connect(edTicketCode, &QLineEdit::returnPressed, this, &TfrmMain::edTicketCodeReturnPressed);
 }
 
 void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc)
 {
-    // The window may go while the call runs; its reply is then dropped.
+    // The window counts the busy indicator itself, so that it stops before a failure is shown and
+    // not only after the operator closed its dialog. The window may go while the call runs; its
+    // reply is then dropped.
     QPointer<TfrmMain> window(this);
+    QPointer<QWidget> indicator(AniInd);
     ++FRunningRequests[AId.toLower()];
-    TaskExecSync(
-        [window, AId, AParams, AProc] {
-            QString reply;
-            std::exception_ptr failure;
+    BeginProgress(AniInd);
+    TaskExecSync([window, indicator, AId, AParams, AProc] {
+        QString reply;
+        std::optional<QString> failure;
+        if (!AId.isEmpty()) {
             try {
-                if (!AId.isEmpty()) {
-                    TRestClient* client = AppRestClient;
-                    if (!client)
-                        throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
-                    reply = client->ServerMethods1Client()->GetMethod(AId, AParams);
-                }
+                reply = CallApplicationServer(AId, AParams);
             } catch (...) {
-                failure = std::current_exception();
+                failure = FailureText(std::current_exception());
             }
-            // The request ends on the user-interface thread, whether its reply was
-            // handled or anything failed on the way.
-            Synchronize([&] {
-                if (!window)
-                    return;
-                const auto ended = qScopeGuard([&] { window->EndRequest(AId); });
-                if (failure)
-                    std::rethrow_exception(failure);
-                if (AId.isEmpty())
-                    return;
+        }
+        // The request ends on the user-interface thread, whether its reply was
+        // handled or anything failed on the way.
+        Synchronize([&] {
+            TProgressScope busy(indicator);
+            if (!window)
+                return;
+            const auto ended = qScopeGuard([&] { window->EndRequest(AId); });
+            if (AId.isEmpty())
+                return;
+            if (failure) {
+                busy.End();
+                window->GetMethodFailed(AId, *failure);
+            } else {
                 window->GetMethodReply(AId, reply);
-                if (AProc)
-                    AProc();
-            });
-        },
-        AniInd);
+            }
+            if (AProc)
+                AProc();
+        });
+    });
+}
+
+void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
+{
+    if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
+        ShowCheckCancelResult(SameText(AId, KIdCheck) ? KCheckUnknown : KCancelUnknown);
+    Error(AText);
 }
 
 bool TfrmMain::IgnoredWhileRunning(const QString& AId, const QString& APress)
@@ -186,17 +263,19 @@ void TfrmMain::AssignTicketList()
         button->setVisible(r < TicketList->Count());
         if (r >= TicketList->Count())
             continue;
+        // Non-breaking spaces keep every amount, count and duration whole on the button.
         const QString minutes = TicketList->GetCellByName(r, QStringLiteral("minuten"));
-        QString duration = minutes + (SameText(minutes, QStringLiteral("1")) ? QStringLiteral(" Minute")
-                                                                             : QStringLiteral(" Minuten"));
-        QString price = GetPriceStr(r);
+        QString duration =
+            minutes + QChar(QChar::Nbsp) +
+            (SameText(minutes, QStringLiteral("1")) ? QStringLiteral("Minute") : QStringLiteral("Minuten"));
+        QString price = Unbreakable(GetPriceStr(r));
         if (n > 1) {
-            duration = QStringLiteral("%1 x %2").arg(n).arg(duration);
+            duration = QStringLiteral("%1\u00A0x\u00A0%2").arg(n).arg(duration);
             const qint64 amount = PriceToAmount(TicketList->GetCellByName(r, QStringLiteral("preis")));
             if (amount > std::numeric_limits<qint64>::max() / n ||
                 amount < std::numeric_limits<qint64>::min() / n)
                 throw EConvertError(QStringLiteral("AssignTicketList:Total out of range."));
-            price += QStringLiteral(" / ") + FormatAmount(amount * n);
+            price += QStringLiteral(" / ") + Unbreakable(FormatAmount(amount * n));
         }
         QString text = duration + KCrLf + price;
         const QString remark = TicketList->GetCellByName(r, QStringLiteral("bemerkung"));
@@ -268,9 +347,18 @@ void TfrmMain::PurchaseReply(const QString& AReply)
     if (GetIniBool(QStringLiteral("report.preview")) || !ownTemplate) {
         JournalPrintState(TPrintState::Preview);
         SlideTo(tiTicketVorschau);
-    } else if (!PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.")))
+    } else if (PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt."))) {
+        SaleCompleted();
+    } else {
         // Nothing sold may get lost: the operator prints them from the preview.
         SlideTo(tiTicketVorschau);
+    }
+}
+
+void TfrmMain::SaleCompleted()
+{
+    // The next customer starts with one ticket, not with the count of the last sale.
+    tbCreateTicketCount->setValue(1);
 }
 
 bool TfrmMain::ReadPurchasedTickets(const QString& AReply, TStringTable& ATickets)
@@ -381,8 +469,10 @@ bool TfrmMain::PrintTickets(const QString& AKept)
 
 void TfrmMain::Button1Click()
 {
-    if (PrintTickets(QStringLiteral("Die Tickets bleiben in der Vorschau.")))
+    if (PrintTickets(QStringLiteral("Die Tickets bleiben in der Vorschau."))) {
+        SaleCompleted();
         SlideTo(tiCreateTicket, TTransitionDirection::Reversed);
+    }
 }
 
 } // namespace zelvo

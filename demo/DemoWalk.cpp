@@ -60,6 +60,8 @@ public:
         Options();
         Designer();
         Sales();
+        Cancel();
+        LogOff();
         FOp.Step(QStringLiteral("\"Beenden\""));
         Back(KHomePage);
         FOp.Click(Find<QToolButton>("btnExit"));
@@ -229,6 +231,9 @@ private:
             QStringLiteral("the print designer"), [&] { FOp.Click(Find<QPushButton>("btnEditTemplate")); },
             [&](ReportDesigner& ADesigner) {
                 FOp.Shot(QStringLiteral("09-designer.png"), &ADesigner);
+                // The size it takes on a 1024x768 screen: everything in view, the panel scrolls.
+                ADesigner.resize(1024, 768);
+                FOp.Shot(QStringLiteral("09-designer-1024x768.png"), &ADesigner);
                 // Closed the way the operator leaves it: the program then
                 // stores the template as the operator's own.
                 FOp.Key(&ADesigner, Qt::Key_Escape);
@@ -275,6 +280,48 @@ private:
         if (!said.join(u' ').contains(csv) || !QFile::copy(csv, copy))
             FOp.Fail(QStringLiteral("the sales page saved no CSV as ") + csv);
         FOp.Log(QStringLiteral("  the day's sales: ") + copy);
+    }
+
+    void Cancel()
+    {
+        FOp.Step(QStringLiteral("tile \"Storno\" with the ticket code ") + FCodes.last());
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("Layout3"));
+        WaitForPage(KCheckPage, QStringLiteral("the cancel page"));
+        FOp.TypeInto(Find<QLineEdit>("edTicketCode"), FCodes.last());
+        FOp.ExpectMessage(QStringLiteral("13-cancel-question.png"));
+        FOp.AnswerQuestions(true);
+        FOp.Click(Find<QPushButton>("btnCheckCancel"));
+        auto* result = Find<QWidget>("rectCheckCancel");
+        FOp.WaitFor(QStringLiteral("the cancel's result"),
+                    [&] { return result->isVisible() && FAni->isHidden(); });
+        const QStringList asked = FOp.TakeMessages();
+        if (asked != QStringList{QStringLiteral("Ticket %1 stornieren?").arg(FCodes.last())})
+            FOp.Fail(QStringLiteral("the cancel was not asked for first: ") +
+                     asked.join(QStringLiteral(" / ")));
+        const QString text = Find<QLabel>("labCheckCancel")->text();
+        FOp.Log(QStringLiteral("  result: ") + text);
+        if (!text.startsWith(QStringLiteral("Storniert: ")))
+            FOp.Fail(QStringLiteral("the ticket was not cancelled"));
+    }
+
+    void LogOff()
+    {
+        FOp.Step(QStringLiteral("menu entry \"Abmelden\""));
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("btnMenu"));
+        auto* menu = Find<TMultiView>("MultiView1");
+        auto* logOff = Find<QPushButton>("ListBoxItem5");
+        FOp.WaitFor(QStringLiteral("the menu"), [&] { return menu->isShowed() && logOff->isVisible(); });
+        FOp.Click(logOff);
+        FOp.WaitFor(QStringLiteral("the login frame for the next operator"), [&] {
+            const QWidget* frame = FOp.Lookup<QWidget>(QStringLiteral("fraLogin"));
+            return frame && frame->isVisible() && frame->y() == 0;
+        });
+        if (Find<QToolButton>("btnMenu")->isEnabled())
+            FOp.Fail(QStringLiteral("the menu still opens after the log off"));
+        FOp.NoMessages();
+        FOp.Shot(QStringLiteral("12-logoff.png"));
     }
 
     QWidget& FWindow;

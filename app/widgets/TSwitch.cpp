@@ -31,7 +31,8 @@ TSwitch::TSwitch(QWidget* AParent) : QAbstractButton(AParent), FAnimation(new QV
 
 QSize TSwitch::sizeHint() const
 {
-    return {72, 40};
+    // As high as a finger needs.
+    return {72, 48};
 }
 
 bool TSwitch::hitButton(const QPoint& APos) const

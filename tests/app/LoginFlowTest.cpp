@@ -5,11 +5,13 @@
 #include "LoginTestSupport.h"
 #include "OrvelFMXUtils.h"
 #include "TClickLabel.h"
+#include "TMultiView.h"
 #include "TSwitch.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace zelvo;
@@ -237,4 +239,46 @@ TEST_F(LoginFlow, UserNameThatASettingCannotHoldIsRefusedBeforeAnyServerCall)
     LoginWith(KDemoUser, KDemoPassword);
     EXPECT_TRUE(Window->btnMenu->isEnabled()) << Dialogs->Texts().join(u'\n').toStdString();
     EXPECT_EQ(GetIni(QStringLiteral("app.login.user"), QString()), KDemoUser);
+}
+
+TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
+{
+    StartVisibleLogin();
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([this] { return !Frame()->isVisible(); }));
+    const QString appSession = GetVar(QStringLiteral("app.rest.session"));
+    const QString sysSession = GetVar(QStringLiteral("sys.rest.session"));
+    ASSERT_FALSE(appSession.isEmpty());
+    ASSERT_FALSE(sysSession.isEmpty());
+    const qsizetype sessionsBefore = Server->Inspect(QStringLiteral("sessions")).size();
+    EXPECT_TRUE(Window->ListBoxItem5->isEnabled());
+
+    Window->MultiView1->showMaster();
+    Window->ListBoxItem5->click();
+
+    EXPECT_EQ(Server->CountRequests(QStringLiteral("/ReleaseSession/")), 2);
+    for (const char* name : {"app.user", "app.password", "HotspotId", "HotspotName", "SubUserLogindataId",
+                             "app.rest.session", "sys.rest.session"})
+        EXPECT_TRUE(GetVar(QLatin1String(name)).isEmpty()) << name;
+    EXPECT_FALSE(Window->btnMenu->isEnabled());
+    EXPECT_FALSE(Window->ListBoxItem5->isEnabled());
+    EXPECT_FALSE(Window->MultiView1->isShowed());
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
+    EXPECT_TRUE(Lock()->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    EXPECT_TRUE(Frame()->edPassword->text().isEmpty());
+
+    // The next operator logs in with Enter, as the first one did.
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
+        << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+    EXPECT_TRUE(Window->ListBoxItem5->isEnabled());
+    EXPECT_FALSE(GetVar(QStringLiteral("app.rest.session")).isEmpty());
+    EXPECT_NE(GetVar(QStringLiteral("app.rest.session")), appSession);
+    EXPECT_FALSE(GetVar(QStringLiteral("sys.rest.session")).isEmpty());
+    EXPECT_NE(GetVar(QStringLiteral("sys.rest.session")), sysSession);
+    EXPECT_EQ(Server->Inspect(QStringLiteral("sessions")).size(), sessionsBefore + 2);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }

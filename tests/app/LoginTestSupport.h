@@ -46,6 +46,17 @@ public:
 
     int Port() const { return FPort; }
 
+    // Stops the server; it forgets every session, as a restarted server does.
+    void Stop() { StopRefServer(FProcess); }
+    // Starts it again on its port with the data it had.
+    void Start()
+    {
+        StartRefServer(
+            FProcess,
+            {QStringLiteral("--demo"), QStringLiteral("--db"), FDir.filePath(QStringLiteral("ref.db"))},
+            FPort);
+    }
+
     // A list of the server's inspection endpoint ("requests", "sessions", ...).
     QJsonArray Inspect(const QString& AWhat) const;
     // The targets of the requests received since the last clear that contain AText.

@@ -8,6 +8,7 @@
 #include "TListBox.h"
 #include "TMultiView.h"
 
+#include <QAbstractButton>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,6 +96,20 @@ void ExpectControlsFillTheirCells(const TGridLayout& AGrid, const QList<QWidget*
         EXPECT_EQ(ys[i] - ys[i - 1], cell.height() + TGridLayout::CellGap);
 }
 
+// The contrast ratio of two colours as accessibility guidelines define it (1 to 21).
+double Contrast(const QColor& A, const QColor& B)
+{
+    const auto luminance = [](const QColor& C) {
+        const auto channel = [](double V) {
+            return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+    };
+    const double a = luminance(A);
+    const double b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 } // namespace
 
 TEST_F(MainWindow, ControlsCarryTheirNamesAndGermanTexts)
@@ -119,6 +135,7 @@ TEST_F(MainWindow, ControlsCarryTheirNamesAndGermanTexts)
         {"ListBoxItem2", "Druckdesigner"},
         {"ListBoxItem3", "Einstellungen"},
         {"ListBoxItem4", "Beenden"},
+        {"ListBoxItem5", "Abmelden"},
         {"SpeedButton13", "Standard wiederherstellen"},
         {"btnEditTemplate", "Bearbeiten"},
         {"btnTemplateStandard", "Standard wiederherstellen"},
@@ -192,8 +209,10 @@ TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
         SCOPED_TRACE(name);
         EXPECT_TRUE(w->findChild<QWidget*>(QString::fromLatin1(name))->isHidden());
     }
-    for (QWidget* entry : {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4})
+    for (QWidget* entry :
+         {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem5, w->ListBoxItem4})
         EXPECT_FALSE(entry->isHidden()) << entry->objectName().toStdString();
+    EXPECT_FALSE(w->ListBoxItem5->isEnabled()) << "no one to log off before a login";
     EXPECT_FALSE(w->Layout4->isEnabled());
     EXPECT_TRUE(w->Layout1->isEnabled());
     EXPECT_TRUE(w->Timer1->isActive());
@@ -266,9 +285,9 @@ TEST_F(MainWindow, MenuOpensOnlyOnTheHomePage)
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
     EXPECT_TRUE(w->MultiView1->isVisible());
-    // Prepared as it starts showing: no selection, the four shown entries, fixed size.
+    // Prepared as it starts showing: no selection, as high as its five shown entries, fixed size.
     EXPECT_EQ(w->ListBox1->itemIndex(), -1);
-    EXPECT_EQ(w->ListBox1->height(), 4 * w->ListBoxItem2->height());
+    EXPECT_EQ(w->ListBox1->height(), 5 * w->ListBoxItem2->height());
     EXPECT_EQ(w->MultiView1->popoverHeight(), w->ListBox1->height() + 5);
     EXPECT_EQ(w->MultiView1->drawerWidth(), 200);
 }
@@ -277,7 +296,8 @@ TEST_F(MainWindow, MenuEntriesKeepTheirHeightAndShowTheirWholeTexts)
 {
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
-    for (QPushButton* entry : {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem4}) {
+    for (QPushButton* entry :
+         {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem5, w->ListBoxItem4}) {
         SCOPED_TRACE(entry->text().toStdString());
         EXPECT_EQ(entry->height(), 100);
         EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), w->MultiView1->drawerWidth() - 8);
@@ -421,4 +441,51 @@ TEST_F(MainWindow, TicketTextsShrinkToFitTheirButtonsOnASmallWindow)
     }
     // Where there is room the texts keep their full size.
     EXPECT_EQ(w->lbTicket[0]->font().pixelSize(), 26);
+}
+
+TEST_F(MainWindow, EveryButtonAndFieldIsBigEnoughForAFingerOnEveryPage)
+{
+    for (QWidget* b : {static_cast<QWidget*>(w->btnMenu), static_cast<QWidget*>(w->btnExit)})
+        EXPECT_GE(b->height(), 48) << b->objectName().toStdString();
+    for (int page : {0, 1, 2, 3, 7}) {
+        SCOPED_TRACE(page);
+        w->tcMain->setCurrentIndex(page);
+        SettleSlide();
+        QTest::qWait(0);
+        if (page != 0)
+            EXPECT_GE(w->btnBack->height(), 48);
+        for (QWidget* c : w->tcMain->currentWidget()->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->objectName().startsWith(QLatin1String("qt_")) ||
+                !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)))
+                continue;
+            EXPECT_GE(c->height(), 48)
+                << c->objectName().toStdString() << " " << c->metaObject()->className();
+            EXPECT_GE(c->width(), 48) << c->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindow, ButtonTextsAndTheLoginFramesTextsAreReadable)
+{
+    w->tcMain->setCurrentIndex(7);
+    SettleSlide();
+    QPushButton* button = w->btnTestConnection;
+    const QColor ground = button->grab().toImage().pixelColor(6, button->height() / 2);
+    EXPECT_GE(Contrast(button->palette().color(QPalette::ButtonText), ground), 4.5)
+        << ground.name().toStdString();
+
+    auto* frame = new TfraLogin(w->loMain);
+    frame->show();
+    frame->raise();
+    QTest::qWait(0);
+    // The frame's dark cover lies over the window; its labels are light.
+    const QColor cover(8, 7, 7);
+    EXPECT_GE(Contrast(frame->lbSaveUser->palette().color(QPalette::WindowText), cover), 4.5);
+    EXPECT_GE(Contrast(frame->Label2->palette().color(QPalette::WindowText),
+                       frame->btnLogin->grab().toImage().pixelColor(6, 24)),
+              4.5);
+    for (QLineEdit* edit : {frame->edUser, frame->edPassword})
+        EXPECT_GE(Contrast(edit->palette().color(QPalette::PlaceholderText), Qt::white), 4.5)
+            << edit->objectName().toStdString() << " "
+            << edit->palette().color(QPalette::PlaceholderText).name().toStdString();
 }

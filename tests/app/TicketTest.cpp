@@ -10,6 +10,7 @@
 #include "Report.h"
 #include "ReportPreview.h"
 #include "TAniIndicator.h"
+#include "TMultiView.h"
 
 #include <QDir>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <iostream>
+#include <utility>
 
 using namespace zelvo;
 using namespace zelvo::test;
@@ -128,9 +130,11 @@ protected:
         return codes;
     }
 
+    // The lines of a ticket button as they read (the button keeps amounts and units together with
+    // non-breaking spaces).
     QStringList Lines(int AButton) const
     {
-        return Window->lbTicket[AButton]->text().split(QStringLiteral("\r\n"));
+        return Window->lbTicket[AButton]->text().replace(QChar::Nbsp, u' ').split(QStringLiteral("\r\n"));
     }
 
     QStringList VisibleButtons() const
@@ -167,6 +171,48 @@ protected:
         EXPECT_TRUE(Idle());
         return Window->rectCheckCancel->isHidden() ? QStringLiteral("<no result>")
                                                    : Window->labCheckCancel->text();
+    }
+};
+
+// Records every dialog with whether the busy indicator still turned when it showed.
+class TDialogsWithIndicator
+{
+public:
+    struct TShown
+    {
+        TDialogKind Kind;
+        QString Text;
+        bool Busy;
+    };
+
+    explicit TDialogsWithIndicator(QWidget* AIndicator)
+    {
+        FPrevious = SetDialogPresenter([this, AIndicator](TDialogKind AKind, const QString& AText) {
+            FShown.append({AKind, AText, AIndicator->isVisible()});
+            return true;
+        });
+    }
+    ~TDialogsWithIndicator() { SetDialogPresenter(FPrevious); }
+    TDialogsWithIndicator(const TDialogsWithIndicator&) = delete;
+    TDialogsWithIndicator& operator=(const TDialogsWithIndicator&) = delete;
+
+    QList<TShown> Take() { return std::exchange(FShown, {}); }
+
+private:
+    QList<TShown> FShown;
+    TDialogPresenter FPrevious;
+};
+
+// The server goes away or restarts in the middle of the test; the next test
+// gets a fresh one.
+class ServerTrouble : public Tickets
+{
+protected:
+    void TearDown() override
+    {
+        Tickets::TearDown();
+        if (!Server)
+            Server = std::make_unique<TRefServerProcess>();
     }
 };
 
@@ -254,6 +300,31 @@ TEST_F(Tickets, CatalogueFillsTheButtonsInTheServersOrderAndFollowsTheCount)
     EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "2,50 €", "Standard"}));
     EXPECT_TRUE(Window->Rectangle3->isHidden());
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(Tickets, TicketTextsKeepEveryAmountWholeAtEveryWindowSize)
+{
+    LoggedIn();
+    OpenCatalogue();
+    Window->tbCreateTicketCount->setValue(10);
+    EXPECT_EQ(Window->lbTicket[1]->text().section(QStringLiteral("\r\n"), 0, 1),
+              QStringLiteral("10\u00A0x\u00A060\u00A0Minuten\r\n2,50\u00A0€ / 25,00\u00A0€"));
+
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080), QSize(800, 1280)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Window->resize(size);
+        QTest::qWait(50);
+        for (TLabel* label : Window->lbTicket) {
+            if (label->parentWidget()->isHidden())
+                continue;
+            // A line may wrap only at an ordinary blank; each piece between them fits the button.
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split(QStringLiteral("\r\n")))
+                for (const QString& piece : line.split(u' '))
+                    EXPECT_LE(metrics.horizontalAdvance(piece), label->contentsRect().width())
+                        << label->objectName().toStdString() << ": " << piece.toStdString();
+        }
+    }
 }
 
 TEST_F(Tickets, AnEmptyCatalogueIsReportedAndTheHomePageStays)
@@ -446,7 +517,65 @@ TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
     EXPECT_TRUE(Window->btnCheckCancel->isEnabled());
     Window->edTicketCode->clear();
     EXPECT_FALSE(Window->btnCheckCancel->isEnabled());
-    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+    // Only the two cancels asked something.
+    EXPECT_EQ(Dialogs->Texts(), (QStringList{QStringLiteral("Ticket %1 stornieren?").arg(codes[0]),
+                                             QStringLiteral("Ticket nope00 stornieren?")}));
+}
+
+TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton2, 1);
+    ASSERT_EQ(codes.size(), 1);
+    Window->btnBack->click();
+    Window->btnBack->click();
+
+    Window->Layout2->click();
+    EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Ticket Check"));
+    const auto colour = [this] {
+        return Window->btnCheckCancel->grab().toImage().pixelColor(14, Window->btnCheckCancel->height() / 2);
+    };
+    const QColor checkColour = colour();
+    Window->btnBack->click();
+    Window->Layout3->click();
+    EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Storno"));
+    EXPECT_EQ(Window->btnCheckCancel->property("mode").toString(), QStringLiteral("storno"));
+    QTest::keyClicks(Window->edTicketCode, QLatin1Char(' ') + codes[0]);
+    const QRect field = Window->edTicketCode->geometry();
+    const QRect button = Window->btnCheckCancel->geometry();
+
+    // "Nein" sends nothing; Enter in the field asks like the button.
+    Server->ClearRequests();
+    Dialogs->Answer(false);
+    QTest::keyClick(Window->edTicketCode, Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Question);
+    EXPECT_EQ(Dialogs->Shown()[0].Text, QStringLiteral("Ticket %1 stornieren?").arg(codes[0]));
+    EXPECT_EQ(Server->CountRequests(QStringLiteral("a68858c6")), 0);
+    EXPECT_TRUE(Window->rectCheckCancel->isHidden());
+
+    Dialogs->Answer(true);
+    QTest::keyClick(Window->edTicketCode, Qt::Key_Enter);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Server->CountRequests(QStringLiteral("a68858c6")), 1);
+    EXPECT_TRUE(Window->labCheckCancel->text().startsWith(QStringLiteral("Storniert: 20")));
+    // The result appears in the room kept for it: nothing the operator aims at moves.
+    EXPECT_EQ(Window->edTicketCode->geometry(), field);
+    EXPECT_EQ(Window->btnCheckCancel->geometry(), button);
+    EXPECT_GT(colour().red(), checkColour.red() + 60) << "the cancel button is red";
+
+    // Escape goes back, and on the home page closes the menu.
+    Window->activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return Window->isActiveWindow(); }));
+    QTest::keyClick(Window->edTicketCode, Qt::Key_Escape);
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+    Window->MultiView1->showMaster();
+    ASSERT_TRUE(Window->MultiView1->isShowed());
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->MultiView1->isShowed());
+    EXPECT_EQ(Dialogs->Shown().size(), 2);
 }
 
 TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsToTheButtons)
@@ -459,6 +588,8 @@ TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsTo
 
     Window->Button1->click();
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    EXPECT_EQ(Window->tbCreateTicketCount->value(), 1) << "the next customer starts with one ticket";
+    EXPECT_EQ(Lines(1).value(0), QStringLiteral("60 Minuten"));
     const QString text = Cups->WaitForOnePdf();
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
@@ -475,6 +606,7 @@ TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
     const QStringList codes = Buy(Window->SpeedButton2, 2);
     ASSERT_EQ(codes.size(), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    EXPECT_EQ(Window->tbCreateTicketCount->value(), 1);
     const QString text = Cups->WaitForOnePdf();
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
@@ -536,9 +668,98 @@ TEST_F(NoPrinter, ASaleThatCannotBePrintedIsToldAndKeptInThePreview)
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
     EXPECT_EQ(codes.size(), 3);
     EXPECT_EQ(Window->frxPreview->preparedReport(), Window->TicketBeleg->preparedReport());
+    EXPECT_EQ(Window->tbCreateTicketCount->value(), 3) << "nothing printed, nothing sold yet";
 
     // "Drucken" fails the same way and keeps the tickets in view.
     Window->Button1->click();
     EXPECT_EQ(Dialogs->Texts().size(), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+}
+
+TEST_F(ServerTrouble, WithTheServerGoneEachCallIsToldOnceAndNoAnswerIsMadeUp)
+{
+    LoggedIn();
+    OpenCatalogue();
+    Window->btnBack->click();
+    TDialogsWithIndicator dialogs(Window->AniInd);
+    Server.reset();
+
+    const QString unknown = QStringLiteral("Ergebnis unbekannt.");
+    const struct
+    {
+        const char* What;
+        QToolButton* Tile;
+        bool AnswerPage;
+    } cases[] = {
+        {"catalogue", Window->Layout1, false},
+        {"check", Window->Layout2, true},
+        {"cancel", Window->Layout3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.AnswerPage) {
+            Window->btnBack->click();
+            c.Tile->click();
+            QTest::keyClicks(Window->edTicketCode, QStringLiteral("ABC123"));
+            Window->btnCheckCancel->click();
+        } else {
+            c.Tile->click();
+        }
+        ASSERT_TRUE(Idle());
+
+        QList<TDialogsWithIndicator::TShown> errors;
+        for (const auto& shown : dialogs.Take())
+            if (shown.Kind != TDialogKind::Question)
+                errors.append(shown);
+        ASSERT_EQ(errors.size(), 1);
+        const QStringList lines = errors[0].Text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(errors[0].Kind, TDialogKind::Error);
+        EXPECT_EQ(lines.value(0), QStringLiteral("Keine Verbindung zum Server."));
+        EXPECT_TRUE(
+            lines.value(1).startsWith(QStringLiteral("ExecuteCommand:Command=TServerMethods1.GetMethod;")))
+            << errors[0].Text.toStdString();
+        EXPECT_FALSE(errors[0].Busy) << "the busy indicator turns behind the dialog";
+        if (c.AnswerPage) {
+            EXPECT_TRUE(Window->labCheckCancel->text().startsWith(unknown))
+                << Window->labCheckCancel->text().toStdString();
+            EXPECT_FALSE(Window->rectCheckCancel->isHidden());
+        } else {
+            EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+        }
+    }
+}
+
+TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewRecovers)
+{
+    LoggedIn();
+    Server->Stop();
+    Server->Start();
+
+    const auto refusal = [this] {
+        EXPECT_EQ(Dialogs->Texts().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
+        const QString text = Dialogs->Texts().value(0);
+        Dialogs.reset();
+        Dialogs = std::make_unique<TDialogRecorder>();
+        return text.section(QStringLiteral("\r\n"), 0, 0);
+    };
+    const QString sent = QStringLiteral("Der Server hat die Anfrage abgelehnt. Bitte neu anmelden.");
+
+    // The protocol session is gone first, then the program session: both refuse.
+    EXPECT_EQ(CheckOrCancel(Window->Layout2, QStringLiteral("ABC123")).section(u'\r', 0, 0),
+              QStringLiteral("Ergebnis unbekannt."));
+    EXPECT_EQ(refusal(), sent);
+    Window->btnCheckCancel->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(refusal(), sent);
+
+    Window->btnBack->click();
+    Window->MultiView1->showMaster();
+    Window->ListBoxItem5->click();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
+        << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(CheckOrCancel(Window->Layout2, QStringLiteral("ABC123")),
+              QStringLiteral("Ticket nicht gefunden."));
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
