@@ -42,6 +42,9 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& ATex
     b->setToolButtonStyle(AStyle);
     b->setProperty("role", "toolbutton");
     b->setFocusPolicy(Qt::NoFocus);
+    // Big enough for a finger; polished first, so the theme keeps this size.
+    b->ensurePolished();
+    b->setMinimumSize(48, 48);
     return b;
 }
 
@@ -84,7 +87,7 @@ void TfrmMain::BuildToolBar()
 {
     tbMain = Named(new QFrame(this), "tbMain");
     // Room for tool buttons a finger hits (48 high).
-    tbMain->setFixedHeight(56);
+    tbMain->setFixedHeight(50);
     auto* grid = new QGridLayout(tbMain);
     grid->setContentsMargins(4, 0, 4, 0);
     grid->setSpacing(0);
