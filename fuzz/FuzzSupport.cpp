@@ -41,7 +41,7 @@ void StartUnits(bool AGui)
     QDir(GWork->path()).mkpath(QStringLiteral("docs"));
     SetProgramLocation(
         {GWork->filePath(QStringLiteral("zelvo")), GWork->filePath(QStringLiteral("docs")), QStringList()});
-    SetDialogPresenter([](TDialogKind, const QString&) {});
+    SetDialogPresenter([](TDialogKind, const QString&) { return true; });
     InitUnits();
     std::atexit([] {
         FinalizeUnits();
