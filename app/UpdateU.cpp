@@ -364,6 +364,14 @@ void TfraUpdate::btnJaOkClick()
     labAction->repaint();
     Delay(111);
 
+    // A folder that cannot take the update is found before anything is fetched.
+    try {
+        PrepareProgramFolder(ExeName());
+    } catch (const std::exception& e) {
+        FRunning = false;
+        NotMoved(QStringLiteral("Fehler:InstallUpdate: ") + ExceptionMessage(e));
+        return;
+    }
     const QString archive = ArchiveFile();
     const QString url = DownloadUrl;
     QString result = FutureExec([this, url, archive] { return DownloadFile(url, archive); });
@@ -399,9 +407,8 @@ QString TfraUpdate::Install()
 {
     struct TOutcome
     {
-        std::atomic<int> Done{0};
-        std::atomic<int> Total{0};
         QString Error;
+        bool ProgramFolder = false;
     };
     auto outcome = std::make_shared<TOutcome>();
     const QString archive = ArchiveFile();
@@ -409,11 +416,10 @@ QString TfraUpdate::Install()
     const QString version = UpdateVersionWord(DownloadUrl);
     FutureExec([outcome, archive, version, program] {
         try {
-            InstallUpdate(archive, archive + QStringLiteral(".sig"), version, program,
-                          [outcome](int ADone, int ATotal) {
-                              outcome->Done = ADone;
-                              outcome->Total = ATotal;
-                          });
+            InstallUpdate(archive, archive + QStringLiteral(".sig"), version, program);
+        } catch (const EUpdateInstall& e) {
+            outcome->Error = e.message();
+            outcome->ProgramFolder = e.cause() == TInstallFailure::ProgramFolder;
         } catch (const std::exception& e) {
             outcome->Error = ExceptionMessage(e);
         }
@@ -422,17 +428,12 @@ QString TfraUpdate::Install()
     if (outcome->Error.isEmpty())
         return QStringLiteral("ok");
 
-    RestartFile.clear();
     const QString text = QStringLiteral("Fehler:InstallUpdate: ") + outcome->Error;
-    // The first half of the steps stages the files, the second swaps them in: before the swap
-    // nothing in the program folder has changed.
-    const bool swapped = outcome->Done > outcome->Total / 2;
-    if (swapped) {
-        LogRemote(text);
-        labAction->hide();
-        LogAndError(QStringLiteral("Fehler: Aktuelle Version konnte nicht verschoben werden."));
+    if (outcome->ProgramFolder) {
+        NotMoved(text);
         return text;
     }
+    RestartFile.clear();
     LogRemote(text);
     const QString reason = outcome->Error.startsWith(QStringLiteral("VerifyFileSignature:"))
                                ? QStringLiteral("Die Signatur des Updates ist ungültig.")
@@ -440,6 +441,14 @@ QString TfraUpdate::Install()
                                                 "Einträge.");
     Refuse(QStringLiteral("Das Update wurde abgelehnt: ") + reason, text);
     return text;
+}
+
+void TfraUpdate::NotMoved(const QString& ALogText)
+{
+    RestartFile.clear();
+    LogRemote(ALogText);
+    labAction->hide();
+    LogAndError(QStringLiteral("Fehler: Aktuelle Version konnte nicht verschoben werden."));
 }
 
 void TfraUpdate::Installed()

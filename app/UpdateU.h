@@ -100,11 +100,14 @@ private:
     void BuildControls();
     // The downloaded archive and its signature, in the program folder.
     QString ArchiveFile() const;
-    // Installs the verified archive; "ok" or the operator's text. Sets MovedNothing.
+    // Installs the verified archive; "ok" or the failure's log text.
     QString Install();
     void Installed();
     // Tells the operator, logs locally and remotely, and slides the frame away.
     void Refuse(const QString& AOperatorText, const QString& ALogText);
+    // The program folder cannot take the update: logs locally and remotely, tells the operator
+    // that the current version could not be moved; the frame stays without buttons.
+    void NotMoved(const QString& ALogText);
     void WriteRestartSettings();
 
     TOverlaySlide* FSlide;

@@ -19,9 +19,16 @@ namespace zelvo {
 
 namespace {
 
+// The archive is unfit.
 [[noreturn]] void fail(const QString& AText)
 {
-    throw Exception(QStringLiteral("InstallUpdate: ") + AText);
+    throw EUpdateInstall(QStringLiteral("InstallUpdate: ") + AText, TInstallFailure::Archive);
+}
+
+// The program folder cannot take the update.
+[[noreturn]] void failFolder(const QString& AText)
+{
+    throw EUpdateInstall(QStringLiteral("InstallUpdate: ") + AText, TInstallFailure::ProgramFolder);
 }
 
 QString systemError()
@@ -147,14 +154,14 @@ void checkTargets(const QList<Entry>& AEntries, const QDir& AProgramDir)
 void syncFile(QFile& AFile)
 {
     if (!AFile.flush() || ::fsync(AFile.handle()) != 0)
-        fail(QStringLiteral("cannot write %1: %2").arg(AFile.fileName(), AFile.errorString()));
+        failFolder(QStringLiteral("cannot write %1: %2").arg(AFile.fileName(), AFile.errorString()));
 }
 
 void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
                   QFileDevice::Permissions APermissions)
 {
     if (!QDir().mkpath(QFileInfo(ATarget).absolutePath()))
-        fail(QStringLiteral("cannot create the folder for %1").arg(ATarget));
+        failFolder(QStringLiteral("cannot create the folder for %1").arg(ATarget));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> source(zip_fopen_index(AArchive, AEntry.index, 0),
                                                               &zip_fclose);
     if (!source)
@@ -162,7 +169,7 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
                  .arg(AEntry.path, QString::fromUtf8(zip_strerror(AArchive))));
     QFile target(ATarget);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot create %1: %2").arg(ATarget, target.errorString()));
+        failFolder(QStringLiteral("cannot create %1: %2").arg(ATarget, target.errorString()));
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     zip_uint64_t written = 0;
     for (;;) {
@@ -174,7 +181,7 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
         if (got == 0)
             break;
         if (target.write(buffer.constData(), got) != got)
-            fail(QStringLiteral("cannot write %1: %2").arg(ATarget, target.errorString()));
+            failFolder(QStringLiteral("cannot write %1: %2").arg(ATarget, target.errorString()));
         written += static_cast<zip_uint64_t>(got);
     }
     if (written != AEntry.size)
@@ -216,7 +223,7 @@ QFileDevice::Permissions permissionsFor(const Entry& AEntry, const QString& AIns
 void renameOver(const QString& AFrom, const QString& ATo)
 {
     if (::rename(QFile::encodeName(AFrom).constData(), QFile::encodeName(ATo).constData()) != 0)
-        fail(QStringLiteral("cannot move %1 to %2: %3").arg(AFrom, ATo, systemError()));
+        failFolder(QStringLiteral("cannot move %1 to %2: %3").arg(AFrom, ATo, systemError()));
 }
 
 // Keeps the old program under its "_moved" name while the program file itself never disappears:
@@ -224,11 +231,11 @@ void renameOver(const QString& AFrom, const QString& ATo)
 void keepOldProgram(const QString& AProgram, const QString& AMoved)
 {
     if (QFileInfo::exists(AMoved) && !QFile::remove(AMoved))
-        fail(QStringLiteral("cannot delete the old %1").arg(AMoved));
+        failFolder(QStringLiteral("cannot delete the old %1").arg(AMoved));
     if (::link(QFile::encodeName(AProgram).constData(), QFile::encodeName(AMoved).constData()) == 0)
         return;
     if (!QFile::copy(AProgram, AMoved))
-        fail(QStringLiteral("cannot keep the running program as %1").arg(AMoved));
+        failFolder(QStringLiteral("cannot keep the running program as %1").arg(AMoved));
 }
 
 QList<Entry>::const_iterator findProgram(const QList<Entry>& AEntries, const QString& AProgramName)
@@ -264,13 +271,31 @@ QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatur
     return files;
 }
 
+void PrepareProgramFolder(const QString& AProgramFile)
+{
+    const QFileInfo program(AProgramFile);
+    if (!program.isFile())
+        failFolder(QStringLiteral("the program file %1 does not exist").arg(AProgramFile));
+    // access() also answers for a read-only mount, where root is refused too.
+    const QByteArray folder = QFile::encodeName(program.absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        failFolder(QStringLiteral("the program folder %1 is not writable: %2")
+                       .arg(program.absolutePath(), systemError()));
+    if (::access(QFile::encodeName(program.absoluteFilePath()).constData(), R_OK) != 0)
+        failFolder(QStringLiteral("cannot read the program file %1: %2").arg(AProgramFile, systemError()));
+    const QString moved = program.absoluteFilePath() + QStringLiteral("_moved");
+    const QFileInfo old(moved);
+    if ((old.exists() || old.isSymLink()) && !QFile::remove(moved))
+        failFolder(QStringLiteral("cannot delete the old %1").arg(moved));
+}
+
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
                                   const QString& AVersion, const QString& AProgramFile,
                                   const UpdateInstallProgress& AProgress, const QByteArray& APublicKey)
 {
     const QFileInfo program(AProgramFile);
     if (!program.isFile())
-        fail(QStringLiteral("the program file %1 does not exist").arg(AProgramFile));
+        failFolder(QStringLiteral("the program file %1 does not exist").arg(AProgramFile));
     const QDir programDir(program.absolutePath());
     const QString programPath = program.absoluteFilePath();
 
@@ -281,12 +306,13 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
     const auto programEntry = findProgram(entries, program.fileName());
     checkUnique(entries);
     checkTargets(entries, programDir);
+    PrepareProgramFolder(programPath);
 
     QDir staging(programDir.filePath(UpdateStagingFolderName()));
     if (staging.exists() && !staging.removeRecursively())
-        fail(QStringLiteral("cannot clear the staging folder %1").arg(staging.path()));
+        failFolder(QStringLiteral("cannot clear the staging folder %1").arg(staging.path()));
     if (!programDir.mkdir(UpdateStagingFolderName()))
-        fail(QStringLiteral("cannot create the staging folder %1").arg(staging.path()));
+        failFolder(QStringLiteral("cannot create the staging folder %1").arg(staging.path()));
     struct StagingCleanup
     {
         QDir& dir;
@@ -317,13 +343,13 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
     result.movedProgram = programPath + QStringLiteral("_moved");
     for (const Entry& entry : entries)
         if (entry.isDirectory && !programDir.mkpath(entry.path))
-            fail(QStringLiteral("cannot create the folder %1").arg(programDir.filePath(entry.path)));
+            failFolder(QStringLiteral("cannot create the folder %1").arg(programDir.filePath(entry.path)));
     for (const Entry* entry : files) {
         const QString target = programDir.filePath(entry->path);
         if (entry == &*programEntry)
             keepOldProgram(programPath, result.movedProgram);
         else if (!programDir.mkpath(QFileInfo(target).path()))
-            fail(QStringLiteral("cannot create the folder for %1").arg(target));
+            failFolder(QStringLiteral("cannot create the folder for %1").arg(target));
         renameOver(staging.filePath(entry->path), target);
         step();
     }

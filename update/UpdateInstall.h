@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Exceptions.h"
 #include "UpdateSignature.h"
 
 #include <QStringList>
@@ -15,11 +16,38 @@ struct UpdateInstallResult
     QStringList files;
 };
 
+// Why an install stopped: the archive is unfit (damaged, unsafe or incomplete entries, no program
+// file), or the program folder cannot take it (not writable, full, or the running program cannot be
+// kept as "_moved"). A bad signature raises VerifyFileSignature's own error.
+enum class TInstallFailure
+{
+    Archive,
+    ProgramFolder,
+};
+
+class EUpdateInstall : public Exception
+{
+public:
+    EUpdateInstall(QString AMessage, TInstallFailure ACause) : Exception(std::move(AMessage)), FCause(ACause)
+    {
+    }
+    TInstallFailure cause() const noexcept { return FCause; }
+    QString className() const override { return QStringLiteral("EUpdateInstall"); }
+
+private:
+    TInstallFailure FCause;
+};
+
 // Called after each staged entry and each file swapped in: steps done and steps in all.
 using UpdateInstallProgress = std::function<void(int ADone, int ATotal)>;
 
 // Name of the folder inside the program folder where an archive is unpacked before the swap.
 QString UpdateStagingFolderName();
+
+// Makes sure the folder of AProgramFile can take an update before anything is fetched or unpacked:
+// the folder is writable and the program file readable, and an old "_moved" file from an earlier
+// update is deleted. Raises EUpdateInstall (ProgramFolder) otherwise.
+void PrepareProgramFolder(const QString& AProgramFile);
 
 // Checks a signed update archive as InstallUpdate does before anything moves: the signature over
 // AVersion and the archive (VerifyFileSignature), then every entry (no absolute paths, no "..", no
@@ -38,7 +66,8 @@ QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatur
 //     old version stays as the program file's path + "_moved" (an older one of that name goes).
 // At every moment the program file exists complete, old or new, so an interruption anywhere leaves
 // a program that starts; the next install clears a staging folder left behind.
-// Failures raise Exception with an English text beginning "InstallUpdate:" or "VerifyFileSignature:".
+// Failures raise EUpdateInstall with an English text beginning "InstallUpdate:", or the signature
+// check's error beginning "VerifyFileSignature:".
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
                                   const QString& AVersion, const QString& AProgramFile,
                                   const UpdateInstallProgress& AProgress = {},

@@ -4,13 +4,16 @@
 #include "HttpClient.h"
 #include "RefServerProcess.h"
 #include "TArcGauge.h"
+#include "TestMounts.h"
 #include "UpdateFrameSupport.h"
+#include "UpdateInstall.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <iostream>
+#include <optional>
 #include <zip.h>
 
 using namespace zelvo;
@@ -335,6 +338,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotFound", [](UpdateDownload*) { return QStringLiteral("zelvo_2026121501_none.zip"); },
                     KNotLoaded, QStringLiteral("Fehler:DownloadFile: HTTP/1.1 404")}),
     [](const ::testing::TestParamInfo<RefusalCase>& AInfo) { return std::string(AInfo.param.name); });
+
+// A program folder that cannot take the update is told as such, not as a faulty archive, and is
+// found before anything is fetched or unpacked.
+TEST_F(UpdateDownload, ProgramFolderThatCannotTakeTheUpdateSaysTheVersionCouldNotBeMoved)
+{
+    const QString name = QStringLiteral("zelvo_2026121501_folder.zip");
+    WriteZip(Served(name), {{"zelvo", KNewProgram}});
+    Sign(Served(name));
+    const struct
+    {
+        const char* name;
+        QString logText;
+    } cases[] = {
+        {"old program kept in a folder of the same name", QStringLiteral("cannot delete the old ")},
+        {"read-only program folder", QStringLiteral("is not writable")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int shownBefore = Dialogs->Texts().size();
+        const int remoteBefore = MessagesStartingWith(QStringLiteral("LogE|")).size();
+        std::optional<TTestMount> mount;
+        if (c.logText.contains(QStringLiteral("old"))) {
+            ASSERT_TRUE(QDir().mkpath(MovedFile() + QStringLiteral("/in-use")));
+        } else {
+            QDir(MovedFile()).removeRecursively();
+            mount.emplace(TTestMount::ReadOnly(FProgramDir.path()));
+            if (!mount->Ok())
+                GTEST_SKIP() << mount->Error().toStdString();
+        }
+
+        TfraUpdate* frame = PressJa(name);
+
+        const QStringList shown = Dialogs->Texts().mid(shownBefore);
+        ASSERT_EQ(shown,
+                  QStringList{QStringLiteral("Fehler: Aktuelle Version konnte nicht verschoben werden.")});
+        const QStringList remote = MessagesStartingWith(QStringLiteral("LogE|")).mid(remoteBefore);
+        ASSERT_EQ(remote.size(), 1);
+        EXPECT_TRUE(remote[0].startsWith(QStringLiteral("LogE|Fehler:InstallUpdate: InstallUpdate: ")))
+            << remote[0].toStdString();
+        EXPECT_TRUE(remote[0].contains(c.logText)) << remote[0].toStdString();
+        EXPECT_TRUE(frame->RestartFile.isEmpty());
+        EXPECT_EQ(GetTag(frame->lbJaOk), 0);
+        EXPECT_TRUE(frame->btnJaOk->isHidden() && frame->btnNein->isHidden());
+        EXPECT_EQ(ReadAll(ProgramFile()), KOldProgram);
+        EXPECT_FALSE(QFileInfo::exists(FProgramDir.filePath(QStringLiteral("download.zip"))))
+            << "fetched before the folder was checked";
+        EXPECT_FALSE(QFileInfo::exists(FProgramDir.filePath(UpdateStagingFolderName())));
+    }
+}
 
 TEST_F(UpdateDownload, EntryLeavingTheProgramFolderWritesNothingOutside)
 {

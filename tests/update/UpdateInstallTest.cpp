@@ -1,6 +1,7 @@
 #include "UpdateInstall.h"
 
 #include "Exceptions.h"
+#include "TestMounts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,7 @@
 #include <zip.h>
 
 using namespace zelvo;
+using zelvo::test::TTestMount;
 using ::testing::HasSubstr;
 
 namespace {
@@ -341,6 +343,59 @@ TEST_F(UpdateInstallTest, UnsafeOrUnfitArchivesAreRefusedBeforeAnythingMoves)
         EXPECT_FALSE(QFileInfo::exists(FRoot.filePath("x")));
         EXPECT_FALSE(QFileInfo::exists("/tmp/zelvo-update-test-x"));
     }
+}
+
+// The operator is told a different text when the program folder cannot take an update than when
+// the archive is unfit; the folder is judged before anything is unpacked.
+TEST_F(UpdateInstallTest, FailuresNameTheirCauseAndTheFolderIsJudgedBeforeStaging)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare;
+        TInstallFailure cause;
+        const char* message;
+    } cases[] = {
+        {"archive without the program",
+         [this] {
+             makeSignedArchive({{"readme", "x"}});
+         },
+         TInstallFailure::Archive, "does not contain the program file"},
+        {"old program kept in a folder of that name",
+         [this] { QDir().mkpath(programFile() + "_moved/in-use"); }, TInstallFailure::ProgramFolder,
+         "cannot delete the old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramFolder();
+        makeSignedArchive(goodEntries());
+        c.prepare();
+        const auto before = snapshot();
+        try {
+            install();
+            ADD_FAILURE() << "installed";
+        } catch (const EUpdateInstall& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    resetProgramFolder();
+    makeSignedArchive(goodEntries());
+    const auto before = snapshot();
+    TTestMount mount = TTestMount::ReadOnly(programDir());
+    if (!mount.Ok())
+        GTEST_SKIP() << mount.Error().toStdString();
+    try {
+        install();
+        ADD_FAILURE() << "installed into a read-only folder";
+    } catch (const EUpdateInstall& e) {
+        EXPECT_EQ(e.cause(), TInstallFailure::ProgramFolder);
+        EXPECT_THAT(e.what(), HasSubstr("is not writable"));
+    }
+    mount.Unmount();
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(UpdateInstallTest, ADamagedEntryStopsTheInstallWithTheOldFilesInPlace)
