@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "TClickLabel.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
@@ -49,6 +50,19 @@ quint32 UserVersion(const QString& ADatabase)
     const QByteArray header = file.read(100);
     return header.size() == 100 ? qFromBigEndian<quint32>(header.constData() + 60) : 0;
 }
+
+// Takes the place of the system's handler of "file:" addresses while it lives.
+class TFileUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    TFileUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TFileUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Urls;
+
+public slots:
+    void Open(const QUrl& AUrl) { Urls.append(AUrl); }
+};
 
 } // namespace
 
@@ -195,3 +209,34 @@ TEST_F(Activation, PrintTemplateComesFromTheResourceTheOperatorsFileOrNowhere)
         EXPECT_EQ(Dialogs->Texts(), c.Messages);
     }
 }
+
+// Two hidden diagnostics of the counter: the version notes and the log file.
+TEST_F(Activation, DoubleClicksShowTheVersionNotesAndOpenTheWrittenLogFile)
+{
+    StartUnits();
+    ShowWindow();
+
+    QTest::mouseDClick(Window->labVersion, Qt::LeftButton);
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Information);
+    const QStringList notes = Dialogs->Shown()[0].Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // One line per row of "version_info": version and text joined by " - ".
+    ASSERT_GE(notes.size(), 8) << Dialogs->Shown()[0].Text.toStdString();
+    EXPECT_EQ(notes[0], QStringLiteral("1.0.5 - Neu: Version-Info"));
+    EXPECT_EQ(notes[7], QStringLiteral("1.0.5 - Behoben: HTTP/1.1 403 Session has expired"));
+
+    // The log file opens with the system's viewer; here a handler of file addresses stands in.
+    TFileUrlRecorder opened;
+    const QString logFile = GetLogFileName(QStringLiteral("log"), true);
+    QFile::remove(logFile);
+    LogI(QStringLiteral("Diagnostics:just before the double-click"));
+
+    QTest::mouseDClick(Window->lbCaptionMain, Qt::LeftButton);
+    EXPECT_EQ(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(logFile)});
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << logFile.toStdString();
+    EXPECT_TRUE(file.readAll().contains("Diagnostics:just before the double-click"));
+    EXPECT_EQ(Dialogs->Shown().size(), 1);
+}
+
+#include "ActivationTest.moc"

@@ -3,6 +3,7 @@
 // an update and what a remembered login leaves in the database.
 
 #include "LoginTestSupport.h"
+#include "OrvelClasses.h"
 #include "OrvelFMXUtils.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
@@ -281,4 +282,52 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     EXPECT_NE(GetVar(QStringLiteral("sys.rest.session")), sysSession);
     EXPECT_EQ(Server->Inspect(QStringLiteral("sessions")).size(), sessionsBefore + 2);
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoginFlow, AutomaticLoginTakesAKeyOfTenWholeSecondsAndNotOfEleven)
+{
+    StartVisibleLogin();
+    const struct
+    {
+        int AgeSec;
+        bool Silent;
+    } cases[] = {{11, false}, {10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.AgeSec);
+        // The key holds whole seconds: written early in a second, it is read in the same one.
+        ASSERT_TRUE(WaitFor([] { return QTime::currentTime().msec() < 300; }, 1500));
+        SetIni(QStringLiteral("app.update.download.key"),
+               MyEncode(MyDateTimeToStr(QDateTime::currentDateTime().addSecs(-c.AgeSec)) + u'|' + KDemoUser +
+                        u'|' + MD5(KDemoPassword)));
+        Frame()->Init();
+        EXPECT_EQ(Frame()->IsSilent, c.Silent);
+    }
+    EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoginFlow, VersionReportSendsDatabaseVersionTimeAndSerialToTheSystemServer)
+{
+    StartVisibleLogin();
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(Window->btnMenu->isEnabled()) << Dialogs->Texts().join(u'\n').toStdString();
+    const QString id = QStringLiteral("A4E566C2-F1B6-2751-795A-B21A7B54BC3B");
+    const int requests = Server->CountRequests(id);
+    const int reports = Server->Inspect(QStringLiteral("versions")).size();
+
+    SendMessage(QStringLiteral("UpdateVersion"));
+
+    EXPECT_EQ(Server->CountRequests(id), requests + 1);
+    const QJsonArray versions = Server->Inspect(QStringLiteral("versions"));
+    ASSERT_EQ(versions.size(), reports + 1);
+    const QJsonObject report = versions.last().toObject();
+    const QString serial = GetIni(QStringLiteral("app.serial.uid"), QString());
+    const QString time = report.value(QLatin1String("time")).toString();
+    const QString version = Dm->GetDatabaseVersionStr();
+    EXPECT_EQ(report.value(QLatin1String("version")).toString(), version);
+    EXPECT_EQ(report.value(QLatin1String("serial")).toString(), serial);
+    EXPECT_EQ(report.value(QLatin1String("record")).toString(), version + u';' + time + u'|' + serial);
+    EXPECT_EQ(time, MyDateTimeToStr(MyStrToDateTime(time))) << time.toStdString();
+    EXPECT_LE(SecondsSince(MyStrToDateTime(time)), 60) << time.toStdString();
+    EXPECT_FALSE(stLog->GetText().contains(QStringLiteral("Message UpdateVersion:")));
 }

@@ -1,0 +1,138 @@
+// The built program started from outside, from a program folder of its own and
+// with a home of its own, offscreen: the steps its entry logs.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// How long the program may take for a step on a machine busy with the other
+// tests.
+constexpr int KPatienceMs = 60000;
+
+bool WaitUntil(const std::function<bool()>& ACondition, int AMs = KPatienceMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > AMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class ProgramStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        for (const QString& dir : {ProgramDir(), DocumentsDir(), RuntimeDir()})
+            ASSERT_TRUE(QDir().mkpath(dir));
+        const QString built = qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/app/zelvo");
+        ASSERT_TRUE(QFile::copy(built, ProgramFile())) << built.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (FProgram.state() != QProcess::NotRunning) {
+            FProgram.kill();
+            FProgram.waitForFinished(5000);
+        }
+    }
+
+    QString ProgramDir() const { return FDir.filePath(QStringLiteral("program")); }
+    QString ProgramFile() const { return ProgramDir() + QStringLiteral("/zelvo"); }
+    QString HomeDir() const { return FDir.filePath(QStringLiteral("home")); }
+    QString DocumentsDir() const { return HomeDir() + QStringLiteral("/Documents"); }
+    QString RuntimeDir() const { return FDir.filePath(QStringLiteral("run")); }
+    QString LogFile() const { return DocumentsDir() + QStringLiteral("/zelvo.log"); }
+    QString DatabaseFile() const { return ProgramDir() + QStringLiteral("/database.db"); }
+
+    QStringList LogLines() const
+    {
+        QFile file(LogFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool Logged(const QString& AText) const { return LogLines().join(u'\n').contains(AText); }
+
+    void Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), HomeDir());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        FProgram.setProcessEnvironment(env);
+        FProgram.setWorkingDirectory(ProgramDir());
+        FProgram.start(ProgramFile(), {});
+        ASSERT_TRUE(FProgram.waitForStarted(10000));
+    }
+
+    // Without an event loop QProcess learns of the program's end only when asked
+    // to wait.
+    bool Running() { return !FProgram.waitForFinished(0) && FProgram.state() == QProcess::Running; }
+
+    std::string Told()
+    {
+        return (QStringLiteral("the program ") +
+                (Running() ? QStringLiteral("runs")
+                           : QStringLiteral("ended with %1").arg(FProgram.exitCode())) +
+                QStringLiteral(" and said:\n") +
+                QString::fromLocal8Bit(FProgram.readAllStandardError().right(2000)) +
+                QStringLiteral("\nits log:\n") + LogLines().join(u'\n').right(3000))
+            .toStdString();
+    }
+
+    QTemporaryDir FDir;
+    QProcess FProgram;
+};
+
+int IndexOf(const QStringList& ALines, const QString& AText)
+{
+    for (int i = 0; i < ALines.size(); ++i)
+        if (ALines[i].contains(AText))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// The entry logs its four steps, each saved to the log file at once; the main
+// window is made before the data module, whose first lines (the database file
+// checks) follow their step.
+TEST_F(ProgramStart, EntryLogsItsFourStepsWithTheWindowBeforeTheDataModule)
+{
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(QStringLiteral(" I Application.Run")); })) << Told();
+
+    const QStringList lines = LogLines();
+    const QStringList steps{QStringLiteral(" I Application.Initialize"),
+                            QStringLiteral(" I Application.CreateForm(TfrmMain, frmMain)"),
+                            QStringLiteral(" I Application.CreateForm(TDm, Dm)"),
+                            QStringLiteral(" I Application.Run")};
+    QList<int> at;
+    for (const QString& step : steps) {
+        at.append(IndexOf(lines, step));
+        EXPECT_GE(at.last(), 0) << step.toStdString();
+        EXPECT_TRUE(lines.value(at.last()).endsWith(step)) << lines.value(at.last()).toStdString();
+    }
+    EXPECT_TRUE(std::is_sorted(at.cbegin(), at.cend())) << lines.join(u'\n').toStdString();
+    const int fileCheck = IndexOf(lines, QStringLiteral(" I Sqlite-DB ") + DatabaseFile());
+    EXPECT_GT(fileCheck, at[2]) << lines.join(u'\n').toStdString();
+    EXPECT_LT(fileCheck, at[3]) << lines.join(u'\n').toStdString();
+    // The database opens only at the window's first activation, in the message
+    // loop.
+    EXPECT_EQ(IndexOf(lines, QStringLiteral(" I DMInit")), -1);
+}
