@@ -2,6 +2,7 @@
 // home tile that opened the page says ("pruefen" or "storno" in the page's
 // TagString).
 
+#include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
 #include "OrvelUtils.h"
@@ -21,6 +22,16 @@ const QString KModeCancel = QStringLiteral("storno");
 const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
 const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
 const QString KNotFound = QStringLiteral("Ticket nicht gefunden.");
+
+// The cells of the ticket record a reply holds. A reply that holds none (unreadable, cut off, not
+// an object) answers nothing: the call fails rather than show a result the server did not give.
+QString TicketRecord(const QString& AContext, const QString& AReply)
+{
+    const QString fields = JsonToDelimitedString(AReply);
+    if (fields.isEmpty())
+        throw Exception(AContext + QStringLiteral(":The reply holds no ticket record."));
+    return fields;
+}
 
 } // namespace
 
@@ -86,7 +97,7 @@ void TfrmMain::CheckReply(const QString& AReply)
     if (Empty(AReply))
         return ShowCheckCancelResult(KNotFound);
     // id | storno | angelegt | eingeloest | abschlags_id
-    const QString fields = JsonToDelimitedString(AReply);
+    const QString fields = TicketRecord(QStringLiteral("CheckReply"), AReply);
     QString text = QStringLiteral("Erstellt: ") + ExtractWord(3, fields);
     if (!Empty0(ExtractWord(4, fields)))
         text += QStringLiteral("\r\nEingelöst");
@@ -99,7 +110,8 @@ void TfrmMain::CancelReply(const QString& AReply)
 {
     if (Empty(AReply))
         return ShowCheckCancelResult(KNotFound);
-    ShowCheckCancelResult(QStringLiteral("Storniert: ") + ExtractWord(3, JsonToDelimitedString(AReply)));
+    ShowCheckCancelResult(QStringLiteral("Storniert: ") +
+                          ExtractWord(3, TicketRecord(QStringLiteral("CancelReply"), AReply)));
 }
 
 void TfrmMain::ShowCheckCancelResult(const QString& AText)

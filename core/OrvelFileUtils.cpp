@@ -208,17 +208,34 @@ void SaveLogFile()
     }
 }
 
+namespace {
+
+// The file is a copy of the log for people to read; the log itself stays in memory and reaches
+// the database. A file that cannot be written (a read-only or full documents folder) must stop
+// neither the start of the program nor the handling of an error, so its failure becomes a line
+// of the log.
+void TrySaveLogFile()
+{
+    try {
+        SaveLogFile();
+    } catch (const Exception& e) {
+        LogE(e.message());
+    }
+}
+
+} // namespace
+
 int LogIAndSave(const QString& AString)
 {
     const int r = LogI(AString);
-    SaveLogFile();
+    TrySaveLogFile();
     return r;
 }
 
 int LogEAndSave(const QString& AString)
 {
     const int r = LogE(AString);
-    SaveLogFile();
+    TrySaveLogFile();
     return r;
 }
 

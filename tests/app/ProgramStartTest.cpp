@@ -1,5 +1,6 @@
-// The built program started from outside, from a program folder of its own and
-// with a home of its own, offscreen: the steps its entry logs.
+// The built program started from outside, from a program folder of its own and with a home of
+// its own, offscreen: the steps its entry logs, and starts where the program folder or the
+// documents folder is read-only for the unprivileged user that runs it.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,12 +11,15 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// How long the program may take for a step on a machine busy with the other
-// tests.
+// How long the program may take for a step on a machine busy with the other tests.
 constexpr int KPatienceMs = 60000;
+// The unprivileged user: "nobody" on Debian.
+constexpr uid_t KNobody = 65534;
 
 bool WaitUntil(const std::function<bool()>& ACondition, int AMs = KPatienceMs)
 {
@@ -47,6 +51,9 @@ protected:
             FProgram.kill();
             FProgram.waitForFinished(5000);
         }
+        // The folders were handed to the other user and may have been made read-only.
+        for (const QString& dir : {ProgramDir(), DocumentsDir()})
+            ::chmod(QFile::encodeName(dir).constData(), 0755);
     }
 
     QString ProgramDir() const { return FDir.filePath(QStringLiteral("program")); }
@@ -66,6 +73,24 @@ protected:
     }
     bool Logged(const QString& AText) const { return LogLines().join(u'\n').contains(AText); }
 
+    // Hands every folder to the unprivileged user, which then runs the program; file permissions
+    // bind that user, as they do not bind root.
+    void MakeUnprivileged()
+    {
+        // A test run without root is unprivileged already.
+        if (::geteuid() != 0)
+            return;
+        FUnprivileged = true;
+        ::chmod(QFile::encodeName(FDir.path()).constData(), 0755);
+        const QStringList owned{ProgramDir(), ProgramFile(), HomeDir(), DocumentsDir(), RuntimeDir()};
+        for (const QString& path : owned)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), KNobody, KNobody), 0)
+                << path.toStdString();
+        ::chmod(QFile::encodeName(RuntimeDir()).constData(), 0700);
+    }
+
+    static void ReadOnly(const QString& ADir) { ::chmod(QFile::encodeName(ADir).constData(), 0555); }
+
     void Start()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,12 +101,17 @@ protected:
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
         FProgram.setProcessEnvironment(env);
         FProgram.setWorkingDirectory(ProgramDir());
-        FProgram.start(ProgramFile(), {});
+        if (FUnprivileged)
+            FProgram.start(QStringLiteral("setpriv"),
+                           {QStringLiteral("--reuid=%1").arg(KNobody),
+                            QStringLiteral("--regid=%1").arg(KNobody), QStringLiteral("--clear-groups"),
+                            QStringLiteral("--"), ProgramFile()});
+        else
+            FProgram.start(ProgramFile(), {});
         ASSERT_TRUE(FProgram.waitForStarted(10000));
     }
 
-    // Without an event loop QProcess learns of the program's end only when asked
-    // to wait.
+    // Without an event loop QProcess learns of the program's end only when asked to wait.
     bool Running() { return !FProgram.waitForFinished(0) && FProgram.state() == QProcess::Running; }
 
     std::string Told()
@@ -97,6 +127,7 @@ protected:
 
     QTemporaryDir FDir;
     QProcess FProgram;
+    bool FUnprivileged = false;
 };
 
 int IndexOf(const QStringList& ALines, const QString& AText)
@@ -109,9 +140,8 @@ int IndexOf(const QStringList& ALines, const QString& AText)
 
 } // namespace
 
-// The entry logs its four steps, each saved to the log file at once; the main
-// window is made before the data module, whose first lines (the database file
-// checks) follow their step.
+// The entry logs its four steps, each saved to the log file at once; the main window is made
+// before the data module, whose first lines (the database file checks) follow their step.
 TEST_F(ProgramStart, EntryLogsItsFourStepsWithTheWindowBeforeTheDataModule)
 {
     Start();
@@ -132,7 +162,36 @@ TEST_F(ProgramStart, EntryLogsItsFourStepsWithTheWindowBeforeTheDataModule)
     const int fileCheck = IndexOf(lines, QStringLiteral(" I Sqlite-DB ") + DatabaseFile());
     EXPECT_GT(fileCheck, at[2]) << lines.join(u'\n').toStdString();
     EXPECT_LT(fileCheck, at[3]) << lines.join(u'\n').toStdString();
-    // The database opens only at the window's first activation, in the message
-    // loop.
+    // The database opens only at the window's first activation, in the message loop.
     EXPECT_EQ(IndexOf(lines, QStringLiteral(" I DMInit")), -1);
+}
+
+// A program folder the operator's account cannot write: no database can be made there. The start
+// fails with the reason in the error dialog and the log file; nothing is left in the folder.
+TEST_F(ProgramStart, ReadOnlyProgramFolderStopsTheStartWithTheReason)
+{
+    MakeUnprivileged();
+    ReadOnly(ProgramDir());
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(QStringLiteral(" E ApplicationException (")); })) << Told();
+    const QStringList lines = LogLines();
+    const QString failure = lines.value(IndexOf(lines, QStringLiteral(" E ApplicationException (")));
+    EXPECT_TRUE(failure.contains(DatabaseFile())) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("unable to open database file"))) << failure.toStdString();
+    EXPECT_TRUE(Running()) << "ended instead of showing the error";
+    EXPECT_EQ(QDir(ProgramDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList{QStringLiteral("zelvo")});
+}
+
+// A documents folder the operator's account cannot write: the program runs without its log file.
+TEST_F(ProgramStart, ReadOnlyDocumentsFolderLeavesTheProgramRunningWithoutItsLogFile)
+{
+    MakeUnprivileged();
+    ReadOnly(DocumentsDir());
+    Start();
+    // The first activation has built the database: the start went through.
+    ASSERT_TRUE(WaitUntil([&] { return !Running() || QFile(DatabaseFile()).size() > 0; })) << Told();
+    QThread::msleep(1000);
+    EXPECT_TRUE(Running()) << Told();
+    EXPECT_FALSE(QFile::exists(LogFile()));
 }

@@ -763,3 +763,41 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
               QStringLiteral("Ticket nicht gefunden."));
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
+
+// A reply cut off inside its result claims nothing: no ticket page, no preview, no check or cancel
+// result; the log names the failure. (The purchase did happen on the server: its result is not
+// known here.)
+TEST_F(Tickets, ACutOffResultClaimsNothing)
+{
+    LoggedIn(true);
+    const auto cutOff = [this](const char* AId) {
+        Configure(QStringLiteral("fault-clear&fault-malformed=result&fault-count=1&fault-scope=") +
+                  QLatin1String(AId));
+    };
+    const auto failures = [] { return stLog->GetText().count(QStringLiteral(" E TaskExecSync:")); };
+
+    int before = failures();
+    cutOff("e18d5367-3a50-4907-80a6-53da0a5e87d9");
+    Window->Layout1->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+    EXPECT_EQ(failures(), before + 1);
+
+    OpenCatalogue();
+    before = failures();
+    cutOff("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
+    EXPECT_TRUE(Buy(Window->SpeedButton2, 2).isEmpty());
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+    EXPECT_EQ(failures(), before + 1);
+    Window->btnBack->click();
+
+    for (QToolButton* tile : {Window->Layout2, Window->Layout3}) {
+        SCOPED_TRACE(tile->objectName().toStdString());
+        before = failures();
+        cutOff(tile == Window->Layout2 ? "fbe591ad-c394-4c0e-96c8-3abcea1740c3"
+                                       : "a68858c6-6041-412a-8ac2-688647227147");
+        EXPECT_EQ(CheckOrCancel(tile, QStringLiteral("zz0000")), QStringLiteral("<no result>"));
+        EXPECT_EQ(failures(), before + 1);
+        Window->btnBack->click();
+    }
+}

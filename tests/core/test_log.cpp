@@ -175,6 +175,17 @@ TEST_F(UtilsLog, SaveLogFileReportsWhereItFailed)
                                            QStringLiteral(" konnte nicht gespeichert werden:")))
             << qPrintable(e.message());
     }
+
+    // The start-up steps and the error handler log and save: without a file they go on, and the
+    // failure is a line of the log, which reaches the database.
+    EXPECT_NO_THROW(LogIAndSave(QStringLiteral("Application.Initialize")));
+    EXPECT_NO_THROW(LogEAndSave(QStringLiteral("ApplicationException")));
+    const QStringList lines = stLog->AsTable()->ToStringList();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[lines.size() - 4].endsWith(QStringLiteral(" I Application.Initialize")));
+    EXPECT_TRUE(lines[lines.size() - 3].contains(QStringLiteral(" E SaveLogFile:Datei ") + name))
+        << qPrintable(lines[lines.size() - 3]);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral(" E ApplicationException")));
 }
 
 } // namespace

@@ -340,6 +340,7 @@ TEST_F(HttpsTest, PeerAndHostAreVerifiedAgainstTheSystemStoreAndTheExtraCa)
         {"server", true, nullptr},
         {"server", false, "certificate"},
         {"wronghost", true, "127.0.0.1"},
+        {"expired", true, "expired"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.certificate << " trusted=" << c.trustTestCa);

@@ -3,10 +3,13 @@
 #include "OrvelFDUtils.h"
 #include "SqliteDb.h"
 #include "StoreTestSupport.h"
+#include "TestMounts.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 using namespace zelvo;
+using zelvo::test::TTestMount;
 
 namespace {
 
@@ -182,6 +185,55 @@ TEST_F(StoreDataModule, FailingSaveKeepsTheChangeFlagAndTheLogMarker)
     EXPECT_EQ(Query(QStringLiteral("select count(*) from log where text like '% I line to keep'")),
               QStringLiteral("1"));
     EXPECT_GT(stLog->Tag(), marker);
+}
+
+// The database on a file system that fills up: the save fails and says so in the log, the
+// settings stay changed in memory, the file stays whole, and once there is room again the next
+// save writes everything.
+TEST_F(StoreDataModule, FullFileSystemFailsTheSaveAndLosesNothing)
+{
+    const QString folder = Path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TTestMount mount = TTestMount::Small(folder, 256);
+    if (!mount.Ok())
+        GTEST_SKIP() << mount.Error().toStdString();
+    zelvo::SetProgramLocation({folder + QStringLiteral("/zelvo"), DocPath(QString()), QStringList()});
+    Restart();
+    const QString database = folder + QStringLiteral("/database.db");
+    const auto query = [&](const QString& ASql) {
+        TSqliteConnection conn;
+        conn.SetParam(QStringLiteral("Database"), database);
+        return ExecSql(&conn, ASql);
+    };
+    StartDm();
+    Dm->SaveData(true);
+
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    SetIni(QStringLiteral("report.preview"), false);
+    for (int i = 0; i < 300; ++i)
+        LogI(QStringLiteral("line to keep %1 ").arg(i) + QString(100, u'.'));
+    Dm->SaveData(true);
+    EXPECT_TRUE(Logged(QStringLiteral("I SysLogFile >>> Exception SaveData:SQLite:database or disk is full")))
+        << LogLines().mid(LogLines().size() - 5).join(u'\n').toStdString();
+    EXPECT_TRUE(stIni->HasChanged());
+    EXPECT_EQ(query(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(query(QStringLiteral("select value from ini where name = 'report.preview'")),
+              QStringLiteral("1"));
+
+    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    Dm->SaveData(true);
+    EXPECT_FALSE(stIni->HasChanged());
+    EXPECT_EQ(query(QStringLiteral("select value from ini where name = 'report.preview'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(query(QStringLiteral("select count(*) from log where text like '% I line to keep 299 %'")),
+              QStringLiteral("1"));
+    Fan(Dm);
 }
 
 TEST_F(StoreDataModule, SaveGuardTurnsAwayASecondSave)

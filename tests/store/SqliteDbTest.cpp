@@ -2,11 +2,14 @@
 
 #include "OrvelFDUtils.h"
 #include "StoreTestSupport.h"
+#include "TestMounts.h"
 
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
 using namespace zelvo;
+using zelvo::test::TTestMount;
 
 namespace {
 
@@ -109,10 +112,15 @@ TEST_F(StoreSqlite, FileLockedByAnotherConnectionFailsAfterTheBusyTimeout)
 
 TEST_F(StoreSqlite, ReadOnlyFolderFailsAtOpen)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
     QDir().mkpath(Path(QStringLiteral("ro")));
     QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
+    // File permissions do not bind root; a read-only mount does.
+    std::optional<TTestMount> mount;
+    if (geteuid() == 0) {
+        mount.emplace(TTestMount::ReadOnly(Path(QStringLiteral("ro"))));
+        if (!mount->Ok())
+            GTEST_SKIP() << mount->Error().toStdString();
+    }
     TSqliteConnection conn;
     conn.SetParam(QStringLiteral("Database"), Path(QStringLiteral("ro/database.db")));
     EXPECT_THROW(conn.Open(), ESqliteError);
