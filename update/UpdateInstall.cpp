@@ -245,6 +245,13 @@ QList<Entry>::const_iterator findProgram(const QList<Entry>& AEntries, const QSt
     });
     if (programEntry == AEntries.cend())
         fail(QStringLiteral("the archive does not contain the program file %1").arg(AProgramName));
+    // The old program is kept under this name during the swap; an entry of that name would be
+    // swapped in first and then stand in the way.
+    const QString movedName = AProgramName + QStringLiteral("_moved");
+    for (const Entry& entry : AEntries)
+        if (entry.path == movedName || entry.path.startsWith(movedName + u'/'))
+            fail(QStringLiteral("the archive entry \"%1\" uses the name of the kept old program")
+                     .arg(entry.path));
     return programEntry;
 }
 

@@ -322,6 +322,8 @@ TEST_F(UpdateInstallTest, UnsafeOrUnfitArchivesAreRefusedBeforeAnythingMoves)
         {{{"./zelvo", "the program a second time"}}, "holds \"zelvo\" twice"},
         {{{"lib", "a file"}, {"lib/", "", {}, true}}, "clashes with lib in the archive"},
         {{{"lib/x", "a file in a folder"}, {"lib", "a file"}}, "clashes with lib in the archive"},
+        {{{"zelvo_moved/", "", {}, true}}, "name of the kept old program"},
+        {{{"zelvo_moved", "a file"}}, "name of the kept old program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries.first().name.constData());
