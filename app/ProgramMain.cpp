@@ -2,6 +2,7 @@
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
+#include "GroupShare.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
@@ -29,6 +30,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
+    ShareNewFilesWithProgramGroup();
     RegisterProgramUnits();
     QTranslator qtTexts;
     int result = 0;

@@ -19,6 +19,8 @@ packages=(
   # real peers for tests: a default printer and an HTTP proxy
   # (cups-filters ships the PPDs of real laser printer models for the printing tests)
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal
+  # releases: the Debian package (dependencies from dpkg-shlibdeps, the group made by adduser)
+  dpkg-dev adduser
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "SqliteDb.h"
 
+#include "GroupShare.h"
+
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -73,6 +75,9 @@ void TSqliteConnection::Open()
     }
     FDb = db;
     sqlite3_extended_result_codes(FDb, 1);
+    // SQLite makes a new database file 0644 whatever the umask; in the program folder of a package
+    // installation the other operators must be able to write it too (its journals follow its mode).
+    ShareFileWithFolderGroup(file);
 
     try {
         bool ok = false;
