@@ -4,6 +4,7 @@
 #   ./zelvo.sh test   install what is missing, build, run the whole test suite
 #   ./zelvo.sh bench  build and run the benchmarks (ratios against baselines)
 #   ./zelvo.sh fuzz [SECONDS]  build the fuzz targets with clang, run each for SECONDS (default 60)
+#   ./zelvo.sh check  build with the sanitizers in build-check and run the whole suite there
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -21,9 +22,12 @@ install_deps() {
   fi
 }
 
+# build_all [FOLDER CMAKE-OPTIONS...]: the normal build in ./build unless told otherwise.
 build_all() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --parallel "$(nproc)"
+  local folder=${1:-$build}
+  shift $(($# > 0 ? 1 : 0))
+  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" --parallel "$(nproc)"
 }
 
 case "${1:-}" in
@@ -52,8 +56,13 @@ case "${1:-}" in
     cmake --build "$fuzz_build" --parallel "$(nproc)" --target zelvo_fuzz
     exec "$root/scripts/fuzz.sh" "$fuzz_build" "${2:-60}"
     ;;
+  check)
+    install_deps
+    build_all "$root/build-check" -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE=ON
+    exec "$root/scripts/check.sh" "$root/build-check"
+    ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]|check" >&2
     exit 2
     ;;
 esac
