@@ -348,6 +348,7 @@ private:
     void GetMethodFailed(const QString& AId, const QString& AText);
     void CatalogueReply(const QString& AReply);
     void PurchaseReply(const QString& AReply);
+    void CheckCancelReply(const QString& AId, const QString& AReply);
     void CheckReply(const QString& AReply);
     void CancelReply(const QString& AReply);
     void OpenCheckCancel(const QString& AMode);

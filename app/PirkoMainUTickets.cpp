@@ -221,10 +221,20 @@ void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)
         CatalogueReply(AReply);
     else if (SameText(AId, KIdPurchase))
         PurchaseReply(AReply);
-    else if (SameText(AId, KIdCheck))
-        CheckReply(AReply);
-    else if (SameText(AId, KIdCancel))
-        CancelReply(AReply);
+    else if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
+        CheckCancelReply(AId, AReply);
+}
+
+void TfrmMain::CheckCancelReply(const QString& AId, const QString& AReply)
+{
+    const bool check = SameText(AId, KIdCheck);
+    // A reply that cannot be read answers nothing: the cancel may have happened all the same.
+    try {
+        check ? CheckReply(AReply) : CancelReply(AReply);
+    } catch (...) {
+        ShowCheckCancelResult(check ? KCheckUnknown : KCancelUnknown);
+        throw;
+    }
 }
 
 void TfrmMain::Layout1Click()
@@ -458,7 +468,9 @@ bool TfrmMain::PrintTickets(const QString& AKept)
     } catch (const std::exception& e) {
         JournalPrintState(TPrintState::Failed);
         LogE(QStringLiteral("PrintTickets:") + ExceptionMessage(e));
-        const QString reason = QPrinterInfo::defaultPrinter().isNull()
+        const auto* refusal = dynamic_cast<const EPrinterRefusal*>(&e);
+        const QString reason = refusal ? refusal->operatorText()
+                               : QPrinterInfo::defaultPrinter().isNull()
                                    ? QStringLiteral("Es ist kein Standarddrucker eingerichtet.")
                                    : QStringLiteral("Der Drucker meldet einen Fehler.");
         Error(QStringLiteral("Die Tickets konnten nicht gedruckt werden. ") + reason + QLatin1Char(' ') +

@@ -2,6 +2,7 @@
 
 #include "OrvelUtils.h"
 #include "PrinterPage.h"
+#include "PrinterQueue.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
@@ -25,6 +26,22 @@ QPageLayout pageLayoutOf(const ReportPage& APage)
     const auto orientation = APage.width > APage.height ? QPageLayout::Landscape : QPageLayout::Portrait;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        orientation, QMarginsF(), QPageLayout::Millimeter);
+}
+
+void refuseUnreadyQueue(const QString& APrinter)
+{
+    const TQueueState queue = queueState(APrinter);
+    if (queue.refusal == TQueueRefusal::None)
+        return;
+    const bool stopped = queue.refusal == TQueueRefusal::Stopped;
+    const QString said = queue.message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(queue.message);
+    throw EPrinterRefusal(
+        QStringLiteral("Report.Print: the printer \"%1\" %2%3")
+            .arg(APrinter, stopped ? QStringLiteral("is stopped") : QStringLiteral("does not accept jobs"),
+                 said),
+        QStringLiteral("Der Drucker „%1“ %2.")
+            .arg(APrinter,
+                 stopped ? QStringLiteral("ist angehalten") : QStringLiteral("nimmt keine Aufträge an")));
 }
 
 } // namespace
@@ -203,7 +220,17 @@ void Report::print(QPrinter& APrinter)
                       sizeText(APrinter.pageLayout().pageSize())));
     if (APrinter.docName().isEmpty())
         APrinter.setDocName(objectName().isEmpty() ? QStringLiteral("Zelvo") : objectName());
+    if (native)
+        refuseUnreadyQueue(APrinter.printerName());
     paintPages(APrinter, "Report.Print");
+    if (native) {
+        const QString failure = lastSubmissionError();
+        if (!failure.isEmpty())
+            throw EPrinterRefusal(QStringLiteral("Report.Print: the printer \"%1\" refused the job: %2")
+                                      .arg(APrinter.printerName(), failure),
+                                  QStringLiteral("Der Drucker „%1“ hat den Auftrag abgelehnt (%2).")
+                                      .arg(APrinter.printerName(), failure));
+    }
     if (APrinter.printerState() == QPrinter::Error || APrinter.printerState() == QPrinter::Aborted)
         throw EReportError(
             QStringLiteral("Report.Print: the printer \"%1\" reported an error").arg(APrinter.printerName()));

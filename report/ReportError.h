@@ -29,4 +29,20 @@ private:
     QString FOperatorText;
 };
 
+// A printer queue that does not take the job now (stopped, rejecting jobs, or refusing this one).
+// Beside the message for the log it says so in the operator's words (German), naming the printer.
+class EPrinterRefusal : public EReportError
+{
+public:
+    EPrinterRefusal(QString AMessage, QString AOperatorText)
+        : EReportError(std::move(AMessage)), FOperatorText(std::move(AOperatorText))
+    {
+    }
+    const QString& operatorText() const { return FOperatorText; }
+    QString className() const override { return QStringLiteral("EPrinterRefusal"); }
+
+private:
+    QString FOperatorText;
+};
+
 } // namespace zelvo

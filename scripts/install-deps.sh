@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ccache clang-format clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libzip-dev zlib1g-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libcups2-dev libgtest-dev libgmock-dev libbenchmark-dev
   # Qt's own German texts for its standard dialogs (file, colour, font)
   qt6-translations-l10n
   # running and black-box tests

@@ -452,8 +452,9 @@ TEST_F(MainWindow, EveryButtonAndFieldIsBigEnoughForAFingerOnEveryPage)
         w->tcMain->setCurrentIndex(page);
         SettleSlide();
         QTest::qWait(0);
-        if (page != 0)
+        if (page != 0) {
             EXPECT_GE(w->btnBack->height(), 48);
+        }
         for (QWidget* c : w->tcMain->currentWidget()->findChildren<QWidget*>()) {
             if (!c->isVisible() || c->objectName().startsWith(QLatin1String("qt_")) ||
                 !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)))

@@ -219,9 +219,9 @@ TEST_F(ShellMainWindow, NestedErrorLogsItsInnerAndItsBaseError)
     EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("Login failed")});
 }
 
-// A log file that cannot be written ends the handler with one log line; the
-// error goes no further and the program keeps running.
-TEST_F(ShellMainWindow, FailureInsideTheHandlerIsLoggedAndNotRaised)
+// A log file that cannot be written (a read-only documents folder) costs one log line; the
+// operator still sees the error, and the program keeps running.
+TEST_F(ShellMainWindow, AnUnwritableLogFileStillShowsTheError)
 {
     TDialogRecorder dialogs;
     const TProgramLocation saved = GetProgramLocation();
@@ -239,14 +239,9 @@ TEST_F(ShellMainWindow, FailureInsideTheHandlerIsLoggedAndNotRaised)
     SetProgramLocation(saved);
 
     const QStringList lines = LogLinesFrom(FirstLine);
-    EXPECT_EQ(
-        Matching(lines, QStringLiteral(" I SysLogFile >>> Exception in GlobalException:SaveLogFile:")).size(),
-        1);
-    EXPECT_TRUE(dialogs.Shown().isEmpty());
-
-    handler.Fail = [] { throw Exception(QStringLiteral("Later failure")); };
-    Trigger(handler);
-    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("Later failure")});
+    EXPECT_EQ(Matching(lines, QStringLiteral(" E SaveLogFile:")).size(), 1);
+    EXPECT_TRUE(Matching(lines, QStringLiteral("Exception in GlobalException")).isEmpty());
+    EXPECT_EQ(dialogs.Texts(), QStringList{QStringLiteral("Print failed")});
 }
 
 } // namespace

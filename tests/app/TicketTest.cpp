@@ -764,9 +764,9 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
-// A reply cut off inside its result claims nothing: no ticket page, no preview, no check or cancel
-// result; the log names the failure. (The purchase did happen on the server: its result is not
-// known here.)
+// A reply cut off inside its result claims nothing: no ticket page, no preview; a check or cancel
+// says its result is unknown (a cancel may have happened all the same); the log names the failure.
+// (The purchase did happen on the server: its result is not known here.)
 TEST_F(Tickets, ACutOffResultClaimsNothing)
 {
     LoggedIn(true);
@@ -774,7 +774,7 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
         Configure(QStringLiteral("fault-clear&fault-malformed=result&fault-count=1&fault-scope=") +
                   QLatin1String(AId));
     };
-    const auto failures = [] { return stLog->GetText().count(QStringLiteral(" E TaskExecSync:")); };
+    const auto failures = [] { return stLog->GetText().count(QStringLiteral(" E ")); };
 
     int before = failures();
     cutOff("e18d5367-3a50-4907-80a6-53da0a5e87d9");
@@ -796,7 +796,8 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
         before = failures();
         cutOff(tile == Window->Layout2 ? "fbe591ad-c394-4c0e-96c8-3abcea1740c3"
                                        : "a68858c6-6041-412a-8ac2-688647227147");
-        EXPECT_EQ(CheckOrCancel(tile, QStringLiteral("zz0000")), QStringLiteral("<no result>"));
+        EXPECT_TRUE(
+            CheckOrCancel(tile, QStringLiteral("zz0000")).startsWith(QStringLiteral("Ergebnis unbekannt.")));
         EXPECT_EQ(failures(), before + 1);
         Window->btnBack->click();
     }

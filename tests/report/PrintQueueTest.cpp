@@ -3,6 +3,7 @@
 // each queue spools carries every ticket code where the template puts it on paper.
 
 #include "PrivateCups.h"
+#include "ReportError.h"
 #include "ReportTestSupport.h"
 
 #include <QPrinter>
@@ -144,6 +145,49 @@ TEST_F(PrintQueues, APageTheLaserPrinterLacksGoesOnItsNearestPageFromThePaperCor
     EXPECT_NEAR(custom.width(), 80, 1);
     EXPECT_NEAR(custom.height(), 200, 1);
     expectCodesInPlace(documents[1], queues[2]);
+}
+
+// A queue that is stopped or rejects jobs would keep or drop the tickets; the print is refused
+// with the printer's name and nothing is spooled. Once the queue takes jobs again, they print.
+TEST_F(PrintQueues, AQueueThatDoesNotTakeJobsIsNamedAndGetsNothing)
+{
+    report.loadFromResource(QStringLiteral("standardfr3"));
+    report.prepare();
+    const QString queue = Cups->Queues().value(2);
+    ASSERT_FALSE(queue.isEmpty());
+    const auto lpadmin = [&queue](const char* ACommand) {
+        QProcess tool;
+        tool.start(QString::fromLatin1(ACommand), {queue});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << ACommand << ": " << tool.readAllStandardError().toStdString();
+    };
+    const struct
+    {
+        const char* Stop;
+        const char* Start;
+        const char* Log;
+        const char* Operator;
+    } cases[] = {
+        {"cupsreject", "cupsaccept", "does not accept jobs", "nimmt keine Aufträge an."},
+        {"cupsdisable", "cupsenable", "is stopped", "ist angehalten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stop);
+        lpadmin(c.Stop);
+        try {
+            print(queue);
+            ADD_FAILURE() << "the print was taken";
+        } catch (const EPrinterRefusal& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.Log))) << e.message().toStdString();
+            EXPECT_EQ(e.operatorText(),
+                      QStringLiteral("Der Drucker „%1“ ").arg(queue) + QString::fromUtf8(c.Operator));
+        }
+        lpadmin(c.Start);
+    }
+    EXPECT_EQ(Cups->Documents().size(), jobsBefore);
+
+    print(queue);
+    EXPECT_EQ(waitForJobs(1).size(), 1);
 }
 
 } // namespace
