@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 
 namespace zelvo {
@@ -27,6 +28,10 @@ constexpr int KClosingTasksWaitMs = 10000;
 
 int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AShown)
 {
+    // The log also goes to standard output, which after an update's restart is the pipe of
+    // whoever started the old program; once that reader is gone a log line must fail, not end the
+    // program. Broken connections are then errors of the call that meets them, too.
+    std::signal(SIGPIPE, SIG_IGN);
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
