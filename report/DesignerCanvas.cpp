@@ -96,7 +96,7 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
         const QPointF origin(page.marginLeft, page.marginTop + band.top);
         for (const ReportObject& object : band.objects) {
             renderObject(painter, object, scale, origin);
-            if (object.kind == ReportObject::Kind::Memo || object.kind == ReportObject::Kind::Picture) {
+            if (object.kind != ReportObject::Kind::Line && object.kind != ReportObject::Kind::Shape) {
                 painter.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(objectRect(band, object.rect));

@@ -137,8 +137,8 @@ void Report::prepare()
     if (FPreview)
         FPreview->setPreparedReport(nullptr);
     FPrepared = std::make_shared<const PreparedReport>(prepareReport(
-        FTemplate, [this](const QString& AName) { return findDataSet(AName); },
-        QDateTime::currentDateTime()));
+        FTemplate, [this](const QString& AName) { return findDataSet(AName); }, QDateTime::currentDateTime(),
+        FVariables));
     if (FPreview)
         FPreview->setPreparedReport(FPrepared);
     emit prepared();

@@ -46,6 +46,10 @@ public:
     void removeDataSet(UserDataSet* ADataSet);
     UserDataSet* findDataSet(const QString& AName) const;
 
+    // Values the template reads as [Name] (see ReportVariable); replaced as a whole.
+    void setVariables(ReportVariables AVariables) { FVariables = std::move(AVariables); }
+    const ReportVariables& variables() const { return FVariables; }
+
     // The preview that shows the pages after each prepare.
     void setPreview(ReportPreview* APreview);
     ReportPreview* preview() const;
@@ -72,6 +76,7 @@ private:
 
     ReportTemplate FTemplate;
     QList<UserDataSet*> FDataSets;
+    ReportVariables FVariables;
     QPointer<ReportPreview> FPreview;
     std::shared_ptr<const PreparedReport> FPrepared;
 };

@@ -30,6 +30,12 @@ namespace zelvo {
 
 namespace {
 
+// Objects whose text the operator edits: memos and the content of QR codes.
+bool hasText(const ReportObject& AObject)
+{
+    return AObject.kind == ReportObject::Kind::Memo || AObject.kind == ReportObject::Kind::QrCode;
+}
+
 double roundToTenth(double AValue)
 {
     return std::round(AValue * 10.0) / 10.0;
@@ -91,6 +97,8 @@ QString DesignerCaption(const ReportObject& AObject)
         return QObject::tr("Linie");
     case ReportObject::Kind::Shape:
         return QObject::tr("Rahmen");
+    case ReportObject::Kind::QrCode:
+        return QObject::tr("QR-Code");
     case ReportObject::Kind::Memo:
         break;
     }
@@ -100,6 +108,7 @@ QString DesignerCaption(const ReportObject& AObject)
         {"[TicketDaten.\"Geraete\"]", QT_TRANSLATE_NOOP("QObject", "Geräte")},
         {"[TicketDaten.\"Betrag\"]", QT_TRANSLATE_NOOP("QObject", "Betrag")},
         {"[Date]", QT_TRANSLATE_NOOP("QObject", "Datum")},
+        {"[Hotspot]", QT_TRANSLATE_NOOP("QObject", "Hotspot")},
         {"[PAGE]", QT_TRANSLATE_NOOP("QObject", "Seitenzahl")},
     };
     for (const auto& [expression, caption] : fields)
@@ -146,6 +155,8 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     addAction(QStringLiteral("actAddLine"), tr("Linie"), [this] { addObject(ReportObject::Kind::Line); });
     addAction(QStringLiteral("actAddShape"), tr("Rechteck"),
               [this] { addObject(ReportObject::Kind::Shape); });
+    addAction(QStringLiteral("actAddQrCode"), tr("QR-Code"),
+              [this] { addObject(ReportObject::Kind::QrCode); });
     addAction(QStringLiteral("actDelete"), tr("Löschen"), [this] { deleteSelected(); });
     toolBar->addSeparator();
     addAction(QStringLiteral("actClose"), tr("Schließen"), [this] { accept(); });
@@ -202,6 +213,10 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
         FAlignment->addItem(tr(text), int(value));
     FFrame = new QCheckBox(tr("Rahmen"), panel);
     FFrame->setObjectName(QStringLiteral("cbFrame"));
+    FModule = makeMmBox(panel, QStringLiteral("edModule"));
+    FModule->setDecimals(3);
+    FModule->setSingleStep(0.05);
+    FModule->setRange(0.1, 5);
     form->addRow(tr("Objekt"), FNameLabel);
     form->addRow(tr("Links"), withStepButtons(FLeft));
     form->addRow(tr("Oben"), withStepButtons(FTop));
@@ -212,6 +227,7 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     form->addRow(QString(), FColorButton);
     form->addRow(tr("Ausrichtung"), FAlignment);
     form->addRow(QString(), FFrame);
+    form->addRow(tr("Modul"), FModule);
 
     auto applyGeometry = [this] {
         if (!FSyncing)
@@ -232,6 +248,10 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     connect(FFrame, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FSyncing)
             setSelectedFrame(AOn ? FrameAll : FrameNone);
+    });
+    connect(FModule, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        if (!FSyncing)
+            setSelectedModuleSize(AValue);
     });
 
     FBody = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -345,7 +365,8 @@ QString ReportDesigner::addObject(ReportObject::Kind AKind)
     if (!band)
         return {};
     static const QString prefixes[] = {QStringLiteral("Memo"), QStringLiteral("Picture"),
-                                       QStringLiteral("Line"), QStringLiteral("Shape")};
+                                       QStringLiteral("Line"), QStringLiteral("Shape"),
+                                       QStringLiteral("QrCode")};
     ReportObject object;
     object.kind = AKind;
     object.name = editedTemplate()->uniqueName(prefixes[int(AKind)]);
@@ -364,6 +385,11 @@ QString ReportDesigner::addObject(ReportObject::Kind AKind)
         break;
     case ReportObject::Kind::Shape:
         object.rect = QRectF(2, 2, 50, 20);
+        break;
+    case ReportObject::Kind::QrCode:
+        object.rect = QRectF(2, 2, 25, 25);
+        object.text = FDefaultQrText;
+        object.penWidth = 0;
         break;
     }
     band->objects.push_back(object);
@@ -414,7 +440,7 @@ void ReportDesigner::moveSelected(double ADx, double ADy)
 void ReportDesigner::setSelectedText(const QString& AText)
 {
     ReportObject* object = selectedMutable();
-    if (!object || object->kind != ReportObject::Kind::Memo || object->text == AText)
+    if (!object || !hasText(*object) || object->text == AText)
         return;
     object->text = AText;
     syncPanel();
@@ -448,6 +474,17 @@ void ReportDesigner::setSelectedFrame(int AFrame)
     if (!object || object->kind != ReportObject::Kind::Memo)
         return;
     object->frame = AFrame & FrameAll;
+    syncPanel();
+    edited();
+}
+
+void ReportDesigner::setSelectedModuleSize(double AMillimetres)
+{
+    ReportObject* object = selectedMutable();
+    const double size = std::round(std::clamp(AMillimetres, 0.1, 5.0) * 1000.0) / 1000.0;
+    if (!object || object->kind != ReportObject::Kind::QrCode || object->moduleSize == size)
+        return;
+    object->moduleSize = size;
     syncPanel();
     edited();
 }
@@ -585,6 +622,7 @@ void ReportDesigner::syncPanel()
     FSyncing = true;
     const ReportObject* object = selected();
     const bool isMemo = object && object->kind == ReportObject::Kind::Memo;
+    const bool isQrCode = object && object->kind == ReportObject::Kind::QrCode;
     ReportTemplate* model = editedTemplate();
     const ReportBand* band = model && !object ? model->findBand(FCurrentBand) : nullptr;
     FNameLabel->setText(object ? QStringLiteral("%1 (%2)").arg(DesignerCaption(*object), object->name)
@@ -593,25 +631,31 @@ void ReportDesigner::syncPanel()
     syncObjectList();
     for (QDoubleSpinBox* box : {FLeft, FTop, FWidth, FHeight})
         box->setEnabled(object);
-    for (QWidget* widget : {static_cast<QWidget*>(FText), static_cast<QWidget*>(FFontButton),
-                            static_cast<QWidget*>(FColorButton), static_cast<QWidget*>(FAlignment),
-                            static_cast<QWidget*>(FFrame)})
+    for (QWidget* widget : {static_cast<QWidget*>(FFontButton), static_cast<QWidget*>(FColorButton),
+                            static_cast<QWidget*>(FAlignment), static_cast<QWidget*>(FFrame)})
         widget->setEnabled(isMemo);
+    FText->setEnabled(isMemo || isQrCode);
+    FModule->setEnabled(isQrCode);
+    if (isQrCode)
+        FModule->setValue(object->moduleSize);
     if (object) {
         FLeft->setValue(object->rect.left());
         FTop->setValue(object->rect.top());
         FWidth->setValue(object->rect.width());
         FHeight->setValue(object->rect.height());
     }
-    if (isMemo) {
+    if (isMemo || isQrCode) {
         if (FText->toPlainText() != object->text)
             FText->setPlainText(object->text);
+    }
+    if (isMemo) {
         FFontButton->setText(fontText(object->font));
         FAlignment->setCurrentIndex(
             std::max(0, FAlignment->findData(int(object->alignment & Qt::AlignHorizontal_Mask))));
         FFrame->setChecked(object->frame != FrameNone);
     } else {
-        FText->clear();
+        if (!isQrCode)
+            FText->clear();
         FFontButton->setText(QString());
     }
     FSyncing = false;

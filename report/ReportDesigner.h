@@ -44,6 +44,9 @@ public:
     // Font of new text objects: Arial 13.33 pixels (10 points), black.
     const ReportFont& defaultFont() const { return FDefaultFont; }
     void setDefaultFont(const ReportFont& AFont) { FDefaultFont = AFont; }
+    // Content of new QR codes: the ticket code, [TicketDaten."Ticketcode"].
+    const QString& defaultQrText() const { return FDefaultQrText; }
+    void setDefaultQrText(const QString& AText) { FDefaultQrText = AText; }
     // Page of a report without a template: A4 portrait, margins 10 mm.
     const ReportPage& defaultPage() const { return FDefaultPage; }
     void setDefaultPage(const ReportPage& APage) { FDefaultPage = APage; }
@@ -73,6 +76,8 @@ public:
     void setSelectedFont(const ReportFont& AFont);
     void setSelectedAlignment(Qt::Alignment AAlignment);
     void setSelectedFrame(int AFrame);
+    // The side of a QR code's module in millimetres, 0.1 to 5.
+    void setSelectedModuleSize(double AMillimetres);
     bool deleteSelected();
 
     ReportTemplate* editedTemplate() const;
@@ -107,6 +112,7 @@ private:
 
     QPointer<Report> FReport;
     ReportFont FDefaultFont;
+    QString FDefaultQrText = QStringLiteral("[TicketDaten.\"Ticketcode\"]");
     ReportPage FDefaultPage;
     CloseHandler FCloseHandler;
     QString FSelectedObject;
@@ -128,6 +134,7 @@ private:
     QPushButton* FColorButton = nullptr;
     QComboBox* FAlignment = nullptr;
     QCheckBox* FFrame = nullptr;
+    QDoubleSpinBox* FModule = nullptr;
 };
 
 } // namespace zelvo

@@ -51,6 +51,16 @@ QVariant evaluate(const QString& AExpression, const ExpressionContext& AContext)
         return AContext.page;
     if (is("TOTALPAGES") || is("TOTALPAGES#"))
         return AContext.totalPages;
+    if (AContext.variables)
+        for (auto it = AContext.variables->cbegin(); it != AContext.variables->cend(); ++it) {
+            if (it.key().compare(expression, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!it->isExpression)
+                return it->text;
+            ExpressionContext inner = AContext;
+            inner.variables = nullptr;
+            return expandMemoText(it->text, QString(), inner);
+        }
 
     static const QRegularExpression fieldPattern(QStringLiteral(R"re(^([^."]+)\.\s*(?:"([^"]+)"|(\w+))$)re"));
     const auto match = fieldPattern.match(expression);

@@ -1,7 +1,10 @@
 #include "PreparedReport.h"
+#include "QrCode.h"
 #include "ReportError.h"
 #include "ReportExpression.h"
 #include "UserDataSet.h"
+
+#include <limits>
 
 namespace zelvo {
 
@@ -26,8 +29,10 @@ public:
             if (band.kind == ReportBand::Kind::PageFooter && !FFooter)
                 FFooter = &band;
         FTop = page.marginTop;
-        FBottom = page.height - page.marginBottom - (FFooter ? FFooter->height : 0);
+        FBottom = page.roll ? std::numeric_limits<double>::infinity()
+                            : page.height - page.marginBottom - (FFooter ? FFooter->height : 0);
         FCursor = FTop;
+        FContentBottom = FTop;
     }
 
     // First pass: where every band goes.
@@ -43,6 +48,8 @@ public:
                     add(band, dataSet ? record : -1);
             }
         }
+        if (FTemplate.page.roll)
+            FBottom = FContentBottom;
         if (FFooter)
             for (int page = 0; page <= FPage; ++page)
                 FPlacements.push_back({FFooter, page, FBottom, -1});
@@ -50,6 +57,15 @@ public:
     }
 
     int pageCount() const { return FPage + 1; }
+
+    // The height of every page: the template's, or on roll paper what the pages hold.
+    double pageHeight() const
+    {
+        const ReportPage& page = FTemplate.page;
+        if (!page.roll)
+            return page.height;
+        return FBottom + (FFooter ? FFooter->height : 0) + page.marginBottom;
+    }
 
     UserDataSet* dataSetOf(const ReportBand& ABand) const
     {
@@ -70,12 +86,18 @@ private:
     {
         // A band taller than a whole page still goes on a page of its own rather than nowhere.
         const bool pageHasBands = FCursor > FTop;
-        if (FCursor + ABand.height > FBottom + 1e-9 && pageHasBands) {
+        const bool isRecord = ABand.kind == ReportBand::Kind::MasterData;
+        const bool full =
+            FTemplate.page.roll ? isRecord && FPageHasRecord : FCursor + ABand.height > FBottom + 1e-9;
+        if (full && pageHasBands) {
             ++FPage;
             FCursor = FTop;
+            FPageHasRecord = false;
         }
         FPlacements.push_back({&ABand, FPage, FCursor, ARecord});
         FCursor += ABand.height;
+        FPageHasRecord = FPageHasRecord || isRecord;
+        FContentBottom = std::max(FContentBottom, FCursor);
     }
 
     const ReportTemplate& FTemplate;
@@ -85,6 +107,8 @@ private:
     double FTop = 0;
     double FBottom = 0;
     double FCursor = 0;
+    double FContentBottom = 0;
+    bool FPageHasRecord = false;
     int FPage = 0;
 };
 
@@ -92,7 +116,7 @@ private:
 
 PreparedReport prepareReport(const ReportTemplate& ATemplate,
                              const std::function<UserDataSet*(const QString&)>& AFindDataSet,
-                             const QDateTime& ANow)
+                             const QDateTime& ANow, const ReportVariables& AVariables)
 {
     PreparedReport result;
     result.page = ATemplate.page;
@@ -102,11 +126,13 @@ PreparedReport prepareReport(const ReportTemplate& ATemplate,
     Layout layout(ATemplate, AFindDataSet);
     const std::vector<Placement> placements = layout.place();
     result.pages.resize(layout.pageCount());
+    result.page.height = layout.pageHeight();
 
     ExpressionContext context;
     context.now = ANow;
     context.totalPages = layout.pageCount();
     context.findDataSet = AFindDataSet;
+    context.variables = &AVariables;
 
     const double left = ATemplate.page.marginLeft;
     for (const Placement& placement : placements) {
@@ -123,9 +149,13 @@ PreparedReport prepareReport(const ReportTemplate& ATemplate,
         for (const ReportObject& object : band.objects) {
             ReportObject prepared = object;
             prepared.rect.translate(origin);
-            if (prepared.kind == ReportObject::Kind::Memo) {
+            const bool isQrCode = prepared.kind == ReportObject::Kind::QrCode;
+            if (prepared.kind == ReportObject::Kind::Memo || isQrCode) {
                 try {
-                    prepared.text = expandMemoText(object.text, object.displayFormat, context);
+                    prepared.text =
+                        expandMemoText(object.text, isQrCode ? QString() : object.displayFormat, context);
+                    if (isQrCode)
+                        prepared.qr = QrSymbol::encode(prepared.text);
                 } catch (const ETemplateError& e) {
                     throw ETemplateError(e.message() + QStringLiteral(" (object %1)").arg(object.name),
                                          e.operatorText() +

@@ -1,7 +1,11 @@
 #include "ReportRenderer.h"
 
+#include "QrCode.h"
+#include "ReportError.h"
+
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 
 namespace zelvo {
@@ -67,6 +71,70 @@ void renderPicture(QPainter& APainter, const ReportPicture& APicture, const QRec
         APainter.drawImage(target, APicture.image());
 }
 
+// The symbol at its module size, centred in its frame and smaller only where the frame is too
+// small. Modules of whole device pixels, all alike, on whole pixels: a thermal printer's dots then
+// give every module the same width, which readers need.
+void renderQrSymbol(QPainter& APainter, const QrSymbol& ASymbol, double AModuleSize, const QRectF& ARect,
+                    const MmScale& AScale)
+{
+    const int modules = ASymbol.size() + 2 * QrQuietZone;
+    // The module in millimetres that fits the frame, then in device pixels along each axis.
+    const double mm =
+        std::min({AModuleSize, ARect.width() / AScale.x / modules, ARect.height() / AScale.y / modules});
+    const auto pixels = [&](double APixelsPerMm, double AFrame) {
+        const double wanted = mm * APixelsPerMm;
+        if (wanted < 1)
+            return wanted;
+        return std::clamp(std::round(wanted), 1.0, std::max(1.0, std::floor(AFrame / modules)));
+    };
+    const QSizeF module(pixels(AScale.x, ARect.width()), pixels(AScale.y, ARect.height()));
+    QPointF corner = ARect.center() - QPointF(module.width(), module.height()) * modules / 2.0;
+    if (module.width() >= 1 && module.height() >= 1)
+        corner = QPointF(std::round(corner.x()), std::round(corner.y()));
+    APainter.setRenderHint(QPainter::Antialiasing, false);
+    APainter.fillRect(QRectF(corner, module * modules), Qt::white);
+    // One path of the dark runs of each row: a PDF gets one fill, not one per module.
+    QPainterPath dark;
+    dark.setFillRule(Qt::WindingFill);
+    const QPointF origin = corner + QPointF(module.width(), module.height()) * QrQuietZone;
+    for (int y = 0; y < ASymbol.size(); ++y)
+        for (int x = 0; x < ASymbol.size(); ++x) {
+            if (!ASymbol.isDark(x, y))
+                continue;
+            int end = x + 1;
+            while (end < ASymbol.size() && ASymbol.isDark(end, y))
+                ++end;
+            dark.addRect(QRectF(origin + QPointF(x * module.width(), y * module.height()),
+                                QSizeF((end - x) * module.width(), module.height())));
+            x = end;
+        }
+    APainter.fillPath(dark, Qt::black);
+}
+
+void renderQrCode(QPainter& APainter, const ReportObject& AObject, const QRectF& ARect, const MmScale& AScale)
+{
+    std::shared_ptr<const QrSymbol> symbol = AObject.qr;
+    // The designer draws the raw content: the code of its expression text.
+    if (!symbol) {
+        try {
+            symbol = QrSymbol::encode(AObject.text);
+        } catch (const EReportError&) {
+            symbol = nullptr;
+        }
+    }
+    if (symbol) {
+        renderQrSymbol(APainter, *symbol, AObject.moduleSize, ARect, AScale);
+        return;
+    }
+    // A content no QR code holds: a crossed frame marks the place.
+    if (AObject.text.isEmpty())
+        return;
+    APainter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    APainter.drawRect(ARect);
+    APainter.drawLine(ARect.topLeft(), ARect.bottomRight());
+    APainter.drawLine(ARect.topRight(), ARect.bottomLeft());
+}
+
 } // namespace
 
 MmScale MmScale::of(const QPaintDevice& ADevice)
@@ -103,6 +171,9 @@ void renderObject(QPainter& APainter, const ReportObject& AObject, const MmScale
             APainter.drawRoundedRect(rect, RoundRectRadius * AScale.x, RoundRectRadius * AScale.y);
         else
             APainter.drawRect(rect);
+        break;
+    case ReportObject::Kind::QrCode:
+        renderQrCode(APainter, AObject, rect, AScale);
         break;
     }
     APainter.restore();

@@ -45,6 +45,8 @@ QString ReportObject::kindName(Kind AKind)
         return QStringLiteral("line");
     case Kind::Shape:
         return QStringLiteral("shape");
+    case Kind::QrCode:
+        return QStringLiteral("qrcode");
     }
     return {};
 }

@@ -13,6 +13,8 @@ class QSvgRenderer;
 
 namespace zelvo {
 
+class QrSymbol;
+
 // A font as the template stores it: sizes in points, so a template prints the same on every device.
 struct ReportFont
 {
@@ -73,7 +75,8 @@ struct ReportObject
         Memo,
         Picture,
         Line,
-        Shape
+        Shape,
+        QrCode
     };
     enum class ShapeKind
     {
@@ -86,7 +89,7 @@ struct ReportObject
     QString name;
     QRectF rect; // millimetres, from the top-left corner of the band (on prepared pages: of the page)
 
-    // Memo
+    // Memo; the content of a QR code
     QString text; // may hold [expressions]
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
@@ -101,6 +104,11 @@ struct ReportObject
     QColor fillColor; // invalid: not filled
 
     std::shared_ptr<const ReportPicture> picture;
+
+    // QR code: the side of one module, so that it scans at the printer's resolution (0.5 mm are
+    // 4 dots of a 203 dpi thermal printer). On prepared pages the symbol of its final text.
+    double moduleSize = 0.5; // millimetres
+    std::shared_ptr<const QrSymbol> qr;
 
     static QString kindName(Kind AKind);
 };
@@ -138,6 +146,9 @@ struct ReportPage
     double marginTop = 10;
     double marginRight = 10;
     double marginBottom = 10;
+    // Roll paper: every record goes on a page of its own (one ticket per cut), and a prepared page
+    // is only as high as what it holds; the height above is the designer's.
+    bool roll = false;
 
     double printableWidth() const { return width - marginLeft - marginRight; }
     double printableHeight() const { return height - marginTop - marginBottom; }

@@ -201,6 +201,7 @@ private:
         page.marginTop = sizeAttribute(QStringLiteral("top"), page.marginTop);
         page.marginRight = sizeAttribute(QStringLiteral("right"), page.marginRight);
         page.marginBottom = sizeAttribute(QStringLiteral("bottom"), page.marginBottom);
+        page.roll = boolAttribute(QStringLiteral("roll"));
         if (page.printableWidth() <= 0 || page.printableHeight() <= 0)
             fail(QStringLiteral("the margins leave no room on the page"));
         FXml.skipCurrentElement();
@@ -233,6 +234,8 @@ private:
             object.kind = ReportObject::Kind::Line;
         else if (FXml.name() == u"shape")
             object.kind = ReportObject::Kind::Shape;
+        else if (FXml.name() == u"qrcode")
+            object.kind = ReportObject::Kind::QrCode;
         else
             unexpected();
         object.name = name();
@@ -256,8 +259,24 @@ private:
         case ReportObject::Kind::Line:
             FXml.skipCurrentElement();
             break;
+        case ReportObject::Kind::QrCode:
+            readQrCode(object);
+            break;
         }
         return object;
+    }
+
+    void readQrCode(ReportObject& AObject)
+    {
+        AObject.moduleSize = sizeAttribute(QStringLiteral("module"), AObject.moduleSize);
+        if (AObject.moduleSize <= 0)
+            fail(QStringLiteral("the module size of the QR code \"%1\" must be above 0").arg(AObject.name));
+        while (FXml.readNextStartElement()) {
+            if (FXml.name() == u"text")
+                AObject.text = FXml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            else
+                unexpected();
+        }
     }
 
     void readMemo(ReportObject& AObject)
@@ -369,8 +388,21 @@ void writeObject(QXmlStreamWriter& AXml, const ReportObject& AObject)
         break;
     case ReportObject::Kind::Line:
         break;
+    case ReportObject::Kind::QrCode:
+        AXml.writeAttribute(QStringLiteral("module"), number(AObject.moduleSize));
+        AXml.writeTextElement(QStringLiteral("text"), AObject.text);
+        break;
     }
     AXml.writeEndElement();
+}
+
+int versionNeeded(const ReportTemplate& ATemplate)
+{
+    bool qrCode = false;
+    for (const ReportBand& band : ATemplate.bands)
+        for (const ReportObject& object : band.objects)
+            qrCode = qrCode || object.kind == ReportObject::Kind::QrCode;
+    return qrCode || ATemplate.page.roll ? 2 : 1;
 }
 
 } // namespace
@@ -387,7 +419,7 @@ void writeReportTemplate(const ReportTemplate& ATemplate, QIODevice& ADevice)
     xml.setAutoFormattingIndent(1);
     xml.writeStartDocument();
     xml.writeStartElement(RootElement);
-    xml.writeAttribute(QStringLiteral("version"), QString::number(ReportFormatVersion));
+    xml.writeAttribute(QStringLiteral("version"), QString::number(versionNeeded(ATemplate)));
 
     const ReportPage& page = ATemplate.page;
     xml.writeEmptyElement(QStringLiteral("page"));
@@ -399,6 +431,8 @@ void writeReportTemplate(const ReportTemplate& ATemplate, QIODevice& ADevice)
     xml.writeAttribute(QStringLiteral("top"), number(page.marginTop));
     xml.writeAttribute(QStringLiteral("right"), number(page.marginRight));
     xml.writeAttribute(QStringLiteral("bottom"), number(page.marginBottom));
+    if (page.roll)
+        xml.writeAttribute(QStringLiteral("roll"), QStringLiteral("1"));
 
     for (const ReportBand& band : ATemplate.bands) {
         xml.writeStartElement(QStringLiteral("band"));

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libzip-dev zlib1g-dev
   libcpp-httplib-dev libcups2-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # QR codes on tickets
+  libqrencode-dev
   # Qt's own German texts for its standard dialogs (file, colour, font)
   qt6-translations-l10n
   # running and black-box tests
@@ -16,6 +18,8 @@ packages=(
   # start-up benchmark: X map notifications, peak memory of the demo walk
   libxcb1-dev time
   sqlite3 zip unzip poppler-utils openssl ca-certificates
+  # reads the printed QR codes back in the ticket tests
+  zbar-tools
   # real peers for tests: a default printer and an HTTP proxy
   # (cups-filters ships the PPDs of real laser printer models for the printing tests)
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal

@@ -144,8 +144,8 @@ TEST_F(Designer, OffersOnlyLayoutCommands)
         if (!action->objectName().isEmpty())
             actions << action->objectName();
     actions.sort();
-    EXPECT_EQ(actions, (QStringList{"actAddLine", "actAddPicture", "actAddShape", "actAddText", "actClose",
-                                    "actDelete"}));
+    EXPECT_EQ(actions, (QStringList{"actAddLine", "actAddPicture", "actAddQrCode", "actAddShape",
+                                    "actAddText", "actClose", "actDelete"}));
 }
 
 TEST_F(Designer, HostDecidesWhetherItCloses)

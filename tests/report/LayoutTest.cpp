@@ -112,6 +112,37 @@ TEST(Layout, ABandTallerThanThePageGetsAPageOfItsOwn)
         EXPECT_EQ(test::bandCount(report.pages[p], ReportBand::Kind::MasterData), 1);
 }
 
+TEST(Layout, RollPaperPutsEveryRecordOnAPageAsHighAsItsBands)
+{
+    ReportTemplate t = smallTemplate();
+    t.page.roll = true;
+    const struct
+    {
+        int records;
+        double pageHeight; // margins 10 + 10, title 20, one data band 10, footer 10
+    } cases[] = {{0, 50}, {1, 60}, {3, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        test::TicketData data(c.records);
+        const PreparedReport report = prepare(t, data);
+        ASSERT_EQ(report.pages.size(), size_t(std::max(c.records, 1)));
+        EXPECT_EQ(report.page.height, c.pageHeight);
+        for (size_t p = 0; p < report.pages.size(); ++p) {
+            const PreparedPage& page = report.pages[p];
+            EXPECT_EQ(test::bandCount(page, ReportBand::Kind::ReportTitle), p == 0 ? 1 : 0);
+            EXPECT_EQ(test::bandCount(page, ReportBand::Kind::MasterData), c.records > 0 ? 1 : 0);
+            if (c.records > 0) {
+                EXPECT_EQ(test::memoText(page, QStringLiteral("Code")), test::ticketCode(int(p)));
+            }
+            // The footer right below the highest page's bands, on every page.
+            EXPECT_EQ(page.bands.back().kind, ReportBand::Kind::PageFooter);
+            EXPECT_EQ(page.bands.back().rect.top(), c.pageHeight - 20);
+            EXPECT_EQ(test::memoText(page, QStringLiteral("F")),
+                      QStringLiteral("%1/%2").arg(p + 1).arg(report.pages.size()));
+        }
+    }
+}
+
 TEST(Layout, EmptyTemplatePreparesNoPages)
 {
     test::TicketData data(3);

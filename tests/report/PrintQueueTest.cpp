@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <iostream>
 #include <memory>
 
@@ -188,6 +189,56 @@ TEST_F(PrintQueues, AQueueThatDoesNotTakeJobsIsNamedAndGetsNothing)
 
     print(queue);
     EXPECT_EQ(waitForJobs(1).size(), 1);
+}
+
+// A receipt printer of 80 mm roll paper (our own PPD: custom page lengths, margins of 2 mm) is
+// the default printer: the roll template gives it one page per ticket, each as long as a ticket.
+class RollPrinter : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        try {
+            Cups = std::make_unique<test::TPrivateCups>(
+                QStringList{qEnvironmentVariable("ZELVO_SOURCE_DIR") +
+                            QStringLiteral("/tests/report/fixtures/Zelvo-Roll80.ppd")});
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << std::endl;
+        }
+    }
+    static void TearDownTestSuite() { Cups.reset(); }
+
+    static std::unique_ptr<test::TPrivateCups> Cups;
+};
+
+std::unique_ptr<test::TPrivateCups> RollPrinter::Cups;
+
+TEST_F(RollPrinter, TheRollTemplatePrintsOnePagePerTicket)
+{
+    ASSERT_TRUE(Cups) << "CUPS is not running";
+    Report report;
+    report.loadFromResource(QStringLiteral("rollfr3"));
+    report.setVariables({{QStringLiteral("Hotspot"), {QStringLiteral("Camping am See"), false}},
+                         {QStringLiteral("QRText"), {QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}}});
+    test::TicketData data(3);
+    report.addDataSet(&data);
+    report.prepare();
+    report.print();
+
+    const QStringList documents = Cups->WaitForDocuments(1);
+    ASSERT_EQ(documents.size(), 1);
+    const std::vector<QSizeF> pages = test::pdfPageSizes(documents[0]);
+    ASSERT_EQ(pages.size(), 3u);
+    QTemporaryDir dir;
+    const QStringList rastered = test::pdfToPngs(documents[0], 203, dir.path());
+    ASSERT_EQ(rastered.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pages[size_t(i)].width(), 80, 1);
+        EXPECT_NEAR(pages[size_t(i)].height(), report.preparedReport()->page.height, 1);
+        EXPECT_TRUE(test::pdfText(documents[0], i + 1, i + 1).contains(test::ticketCode(i)));
+        EXPECT_EQ(test::scanQrCodes(rastered[i]), QStringList{test::ticketCode(i)});
+    }
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "ReportTestSupport.h"
 
+#include "ReportRenderer.h"
+
+#include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace zelvo::test {
 
@@ -50,18 +55,83 @@ int bandCount(const PreparedPage& APage, ReportBand::Kind AKind)
 
 namespace {
 
-QString runPdfToText(const QStringList& AArguments)
+// The output of a tool; a failure (other than an exit status in AAlsoGood) is a test failure.
+QString runTool(const QString& AProgram, const QStringList& AArguments, const QList<int>& AAlsoGood = {})
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), AArguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
+    process.start(AProgram, AArguments);
+    if (!process.waitForFinished(30000) ||
+        (process.exitCode() != 0 && !AAlsoGood.contains(process.exitCode()))) {
+        ADD_FAILURE() << AProgram.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString runPdfToText(const QStringList& AArguments)
+{
+    return runTool(QStringLiteral("pdftotext"), AArguments);
+}
+
 } // namespace
+
+std::vector<QSizeF> pdfPageSizes(const QString& AFileName)
+{
+    const QString info =
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("100000"), AFileName});
+    static const QRegularExpression size(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    std::vector<QSizeF> sizes;
+    for (const auto& match : size.globalMatch(info))
+        sizes.push_back(QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) * 25.4 / 72);
+    return sizes;
+}
+
+QStringList pdfToPngs(const QString& AFileName, int ADpi, const QString& ADir)
+{
+    const QString prefix = QDir(ADir).filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(ADpi), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), AFileName, prefix});
+    QStringList pages;
+    for (const QString& name : QDir(ADir).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
+        pages << QDir(ADir).filePath(name);
+    return pages;
+}
+
+QImage renderedPage(const PreparedReport& AReport, int APage, int ADpi)
+{
+    const double pixelsPerMm = ADpi / 25.4;
+    QImage image(qRound(AReport.page.width * pixelsPerMm), qRound(AReport.page.height * pixelsPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(pixelsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(pixelsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderPage(painter, AReport.pages.at(size_t(APage)), MmScale::of(image));
+    return image;
+}
+
+QStringList scanQrCodes(const QString& AImageFile)
+{
+    // Exit status 4: no code in the picture.
+    const QString out = runTool(QStringLiteral("zbarimg"),
+                                {QStringLiteral("--quiet"), QStringLiteral("--raw"),
+                                 QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), AImageFile},
+                                {4});
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList scanQrCodes(const QImage& AImage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.png"));
+    if (!AImage.save(file)) {
+        ADD_FAILURE() << "the picture cannot be saved for zbarimg";
+        return {};
+    }
+    return scanQrCodes(file);
+}
 
 std::vector<PdfWord> pdfWords(const QString& AFileName, int APage)
 {

@@ -91,6 +91,7 @@ void expectSame(const ReportTemplate& AExpected, const ReportTemplate& AActual)
             EXPECT_EQ(eo.penColor, ao.penColor);
             EXPECT_EQ(eo.shape, ao.shape);
             EXPECT_EQ(eo.fillColor, ao.fillColor);
+            EXPECT_EQ(eo.moduleSize, ao.moduleSize);
             ASSERT_EQ(bool(eo.picture), bool(ao.picture));
             if (eo.picture) {
                 EXPECT_EQ(eo.picture->format(), ao.picture->format());
@@ -131,6 +132,45 @@ TEST(XmlFormat, StandardTemplateSurvivesSaveAndLoad)
     expectSame(standard.reportTemplate(), copy.reportTemplate());
 }
 
+TEST(XmlFormat, QrCodesAndRollPaperRoundTripAsVersion2WhileOtherTemplatesStayVersion1)
+{
+    ReportTemplate t = everyFeature();
+    t.page.roll = true;
+    ReportObject qr;
+    qr.kind = ReportObject::Kind::QrCode;
+    qr.name = QStringLiteral("QrCode1");
+    qr.rect = QRectF(18, 77, 36, 36);
+    qr.text = QStringLiteral("http://login.example/?a=1&b=<[TicketDaten.\"Ticketcode\"]>");
+    qr.moduleSize = 0.375;
+    t.bands[1].objects.push_back(qr);
+
+    QTemporaryDir dir;
+    Report report;
+    report.setReportTemplate(t);
+    report.saveToFile(dir.filePath(QStringLiteral("roll.fr3")));
+    Report loaded;
+    loaded.loadFromFile(dir.filePath(QStringLiteral("roll.fr3")));
+    expectSame(t, loaded.reportTemplate());
+
+    const auto fileText = [&](const QString& AName) {
+        QFile file(dir.filePath(AName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray roll = fileText(QStringLiteral("roll.fr3"));
+    EXPECT_TRUE(roll.contains("version=\"2\"")) << roll.constData();
+    EXPECT_TRUE(roll.contains("roll=\"1\""));
+    EXPECT_TRUE(roll.contains("module=\"0.375\""));
+
+    // The standard template, as a program that knows only version 1 reads it.
+    Report standard;
+    standard.loadFromResource(QStringLiteral("standardfr3"));
+    standard.saveToFile(dir.filePath(QStringLiteral("report01.fr3")));
+    const QByteArray a4 = fileText(QStringLiteral("report01.fr3"));
+    EXPECT_TRUE(a4.contains("version=\"1\""));
+    EXPECT_FALSE(a4.contains("roll="));
+    EXPECT_FALSE(a4.contains("module="));
+}
+
 TEST(XmlFormat, BrokenFilesAreRefusedWithTheLineAndKeepTheOldTemplate)
 {
     const QByteArray head =
@@ -139,7 +179,7 @@ TEST(XmlFormat, BrokenFilesAreRefusedWithTheLineAndKeepTheOldTemplate)
         {"empty", ""},
         {"not xml", "ticket"},
         {"other root", "<report version=\"1\"/>"},
-        {"newer version", "<zelvo-report version=\"2\"><page width=\"210\" height=\"297\"/></zelvo-report>"},
+        {"newer version", "<zelvo-report version=\"3\"><page width=\"210\" height=\"297\"/></zelvo-report>"},
         {"no page", "<zelvo-report version=\"1\"></zelvo-report>"},
         {"unclosed", head + "<band type=\"title\" name=\"B\" height=\"5\">"},
         {"missing height", head + "<band type=\"title\" name=\"B\"/></zelvo-report>"},
@@ -158,6 +198,9 @@ TEST(XmlFormat, BrokenFilesAreRefusedWithTheLineAndKeepTheOldTemplate)
         {"not a png",
          head + "<band type=\"title\" name=\"B\" height=\"5\"><picture name=\"P\" format=\"png\" left=\"0\" "
                 "top=\"0\" width=\"1\" height=\"1\">dGlja2V0</picture></band></zelvo-report>"},
+        {"QR module of 0",
+         head + "<band type=\"title\" name=\"B\" height=\"5\"><qrcode name=\"Q\" left=\"0\" top=\"0\" "
+                "width=\"1\" height=\"1\" module=\"0\"/></band></zelvo-report>"},
         {"margins fill the page", "<zelvo-report version=\"1\"><page width=\"20\" height=\"297\" left=\"10\" "
                                   "right=\"10\"/></zelvo-report>"},
     };

@@ -1,0 +1,51 @@
+#include "QrCode.h"
+
+#include "ReportError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <qrencode.h>
+
+namespace zelvo {
+
+std::shared_ptr<const QrSymbol> QrSymbol::encode(const QString& AText)
+{
+    if (AText.isEmpty())
+        return nullptr;
+    const QByteArray bytes = AText.toUtf8();
+    QRcode* code = nullptr;
+    errno = 0;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        // Mixed modes keep a code of capitals and digits small.
+        code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    } else if (QRinput* input = QRinput_new2(0, QR_ECLEVEL_M)) {
+        // Other text is UTF-8, and says so (ECI 26): readers guess the character set otherwise.
+        if (QRinput_appendECIheader(input, 26) == 0 &&
+            QRinput_append(input, QR_MODE_8, int(bytes.size()),
+                           reinterpret_cast<const unsigned char*>(bytes.constData())) == 0)
+            code = QRcode_encodeInput(input);
+        const int error = errno;
+        QRinput_free(input);
+        errno = error;
+    }
+    if (!code) {
+        if (errno == ERANGE)
+            throw ETemplateError(
+                QStringLiteral("Report.Prepare: %1 bytes do not fit a QR code").arg(bytes.size()),
+                QStringLiteral("der Inhalt des QR-Codes ist zu lang (%1 Zeichen)").arg(AText.size()));
+        throw EReportError(
+            QStringLiteral("Report.Prepare: the QR code cannot be made (errno %1)").arg(errno));
+    }
+    std::shared_ptr<QrSymbol> symbol(new QrSymbol);
+    symbol->FText = AText;
+    symbol->FSize = code->width;
+    symbol->FModules.resize(size_t(code->width) * size_t(code->width));
+    for (size_t i = 0; i < symbol->FModules.size(); ++i)
+        symbol->FModules[i] = code->data[i] & 1;
+    QRcode_free(code);
+    return symbol;
+}
+
+} // namespace zelvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace zelvo {
+
+// Modules of light margin every reader needs around a QR code.
+inline constexpr int QrQuietZone = 4;
+
+// One QR code symbol (error correction level M): which of its modules are dark. Immutable, so the
+// prepared pages share it with their copies.
+class QrSymbol
+{
+public:
+    // The symbol of AText in UTF-8; null for an empty text. Throws ETemplateError when the text
+    // is too long for any QR code.
+    static std::shared_ptr<const QrSymbol> encode(const QString& AText);
+
+    const QString& text() const { return FText; }
+    // Modules per side, without the quiet zone.
+    int size() const { return FSize; }
+    bool isDark(int AX, int AY) const { return FModules[size_t(AY) * size_t(FSize) + size_t(AX)] != 0; }
+
+private:
+    QrSymbol() = default;
+    QString FText;
+    int FSize = 0;
+    std::vector<unsigned char> FModules;
+};
+
+} // namespace zelvo
