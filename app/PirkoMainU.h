@@ -165,6 +165,7 @@ public:
     // Page 2: the preview. frxPreview1 is an empty container with a vertical
     // layout; the report preview widget is added to it.
     QWidget* frxPreview1;
+    QPushButton* btnSavePdf; // "Als PDF speichern"
     QPushButton* Button1;
 
     // Page 3: heading, ticket code, action button with its caption label, result box
@@ -184,6 +185,11 @@ public:
     QPushButton* SpeedButton13;
     QPushButton* btnEditTemplate;
     QPushButton* btnTemplateStandard;
+    // The built-in template to print with: checkable, one of them checked; each
+    // button's TagString is its template's resource.
+    QPushButton* btnTemplateA4;   // "Standard (A4)"
+    QPushButton* btnTemplateRoll; // "Bon (80 mm)"
+    QLineEdit* edQrText;          // "report.qr.text"
     QLineEdit* edProxyHost;
     QLineEdit* edProxyPort;
     QLineEdit* edProxyUsername;
@@ -330,6 +336,9 @@ public:
     void tbCreateTicketCountChange();
     void SpeedButton2Click(QObject* Sender);
     void Button1Click();
+    // "Als PDF speichern": the prepared tickets as a PDF in the documents folder;
+    // the operator is told where.
+    void btnSavePdfClick();
     void edTicketCodeChangeTracking();
     void btnCheckCancelClick();
     void edTicketCodeReturnPressed();
@@ -404,6 +413,11 @@ public:
 private:
     // Wires page 7 and the menu entry "Druckdesigner"; once, from FormCreate.
     void CreateOptionsWork();
+    // The built-in template whose button is checked.
+    QString CheckedBuiltInTemplate() const;
+    // Stores the choice of built-in template and the QR code's pattern; a new
+    // choice becomes the template in use.
+    void StoreTemplateOptions();
 
     // ---- Sales page and journal (PirkoMainUSales.cpp) ------------------------------
 public:

@@ -14,6 +14,7 @@
 #include "Report.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
+#include "TicketTemplate.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -164,7 +165,7 @@ void LoadPrintTemplate(Report& AReport)
     try {
         const QString user = GetIni(QStringLiteral("report.template.user"), QString());
         if (user.isEmpty()) {
-            AReport.loadFromResource(QStringLiteral("standardfr3"));
+            AReport.loadFromResource(ChosenBuiltInTemplate());
             return;
         }
         const QString file = AddPathDelim(GLocalDatabase.Path) + user;

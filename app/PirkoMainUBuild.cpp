@@ -10,7 +10,9 @@
 #include "TMultiView.h"
 #include "TSwitch.h"
 #include "TTileButton.h"
+#include "TicketTemplate.h"
 
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
@@ -62,14 +64,16 @@ QLineEdit* Edit(QWidget* AParent, const char* AName)
     return e;
 }
 
-QFrame* BottomBar(QWidget* AParent, QWidget* AButton)
+QFrame* BottomBar(QWidget* AParent, std::initializer_list<QWidget*> AButtons)
 {
     auto* bar = new QFrame(AParent);
     bar->setProperty("role", "bottombar");
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(24);
     layout->addStretch();
-    layout->addWidget(AButton);
+    for (QWidget* button : AButtons)
+        layout->addWidget(button);
     layout->addStretch();
     return bar;
 }
@@ -324,8 +328,9 @@ void TfrmMain::BuildPreviewPage()
     auto* host = new QVBoxLayout(frxPreview1);
     host->setContentsMargins(0, 0, 0, 0);
     page->addWidget(frxPreview1, 1);
+    btnSavePdf = Button(tiTicketVorschau, "btnSavePdf", QStringLiteral("Als PDF speichern"));
     Button1 = Button(tiTicketVorschau, "Button1", QStringLiteral("Drucken"));
-    page->addWidget(BottomBar(tiTicketVorschau, Button1));
+    page->addWidget(BottomBar(tiTicketVorschau, {btnSavePdf, Button1}));
 }
 
 void TfrmMain::BuildCheckCancelPage()
@@ -392,7 +397,7 @@ void TfrmMain::BuildDesignerPage()
     mmDesigner = Named(new QPlainTextEdit(tiPrintDesigner), "mmDesigner");
     page->addWidget(mmDesigner, 1);
     Button2 = Button(tiPrintDesigner, "Button2", QStringLiteral("Speichern"));
-    page->addWidget(BottomBar(tiPrintDesigner, Button2));
+    page->addWidget(BottomBar(tiPrintDesigner, {Button2}));
 }
 
 void TfrmMain::BuildOptionsPage()
@@ -431,12 +436,42 @@ void TfrmMain::BuildOptionsPage()
     ticketRow->addWidget(SpeedButton13);
 
     auto* templ = new QGroupBox(QStringLiteral("Druckvorlage"), content);
-    auto* templRow = new QHBoxLayout(templ);
+    auto* templLayout = new QVBoxLayout(templ);
+    // The paper to print on: one choice of the built-in templates, as large as the other buttons.
+    auto* choiceRow = new QHBoxLayout;
+    auto* choices = new QButtonGroup(templ);
+    btnTemplateA4 = Button(templ, "btnTemplateA4", BuiltInTemplates()[0].Caption);
+    btnTemplateRoll = Button(templ, "btnTemplateRoll", BuiltInTemplates()[1].Caption);
+    for (QPushButton* choice : {btnTemplateA4, btnTemplateRoll}) {
+        choice->setCheckable(true);
+        choice->setProperty("role", "choice");
+        choices->addButton(choice);
+        choiceRow->addWidget(choice);
+    }
+    SetTagString(btnTemplateA4, BuiltInTemplates()[0].Resource);
+    SetTagString(btnTemplateRoll, BuiltInTemplates()[1].Resource);
+    btnTemplateA4->setChecked(true);
+    choiceRow->addStretch();
+    templLayout->addLayout(choiceRow);
+    auto* templRow = new QHBoxLayout;
     btnEditTemplate = Button(templ, "btnEditTemplate", QStringLiteral("Bearbeiten"));
     btnTemplateStandard = Button(templ, "btnTemplateStandard", QStringLiteral("Standard wiederherstellen"));
     templRow->addWidget(btnEditTemplate);
     templRow->addStretch();
     templRow->addWidget(btnTemplateStandard);
+    templLayout->addLayout(templRow);
+    auto* qrFields = new QFormLayout;
+    qrFields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    qrFields->setHorizontalSpacing(16);
+    edQrText = Edit(templ, "edQrText");
+    edQrText->setPlaceholderText(QStringLiteral("leer: der Ticketcode; z. B. http://login.example/?code="));
+    auto* qrCaption = new TLabel(QStringLiteral("Inhalt des QR-Codes"), templ);
+    qrCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    qrCaption->setBuddy(edQrText);
+    edQrText->ensurePolished();
+    qrCaption->setMinimumHeight(edQrText->sizeHint().height());
+    qrFields->addRow(qrCaption, edQrText);
+    templLayout->addLayout(qrFields);
 
     auto* proxy = new QGroupBox(QStringLiteral("Proxy"), content);
     auto* proxyLayout = new QVBoxLayout(proxy);

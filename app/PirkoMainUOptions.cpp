@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace zelvo {
 
@@ -40,6 +41,8 @@ const QString KProxyPort = QStringLiteral("proxy.port");
 const QString KProxyUsername = QStringLiteral("proxy.username");
 const QString KProxyPassword = QStringLiteral("proxy.password");
 const QString KTemplateUser = QStringLiteral("report.template.user");
+const QString KTemplateBuiltIn = QStringLiteral("report.template.builtin");
+const QString KQrText = QStringLiteral("report.qr.text");
 const QString KReportPreview = QStringLiteral("report.preview");
 const QString KUserTemplateFile = QStringLiteral("report01.fr3");
 
@@ -88,6 +91,14 @@ QString UserTemplateFileName()
     return AddPathDelim(GLocalDatabase.Path) + KUserTemplateFile;
 }
 
+// Writes a setting only when its value changes: a row added for a value read
+// as its default would count as a change and save the database.
+void SetIniChanged(const QString& AKey, const QString& AValue)
+{
+    if (GetIni(AKey, QString()) != AValue)
+        SetIni(AKey, AValue);
+}
+
 } // namespace
 
 void TfrmMain::CreateOptionsWork()
@@ -98,6 +109,42 @@ void TfrmMain::CreateOptionsWork()
     connect(btnTestConnection, &QPushButton::clicked, this, &TfrmMain::btnTestConnectionClick);
     connect(btnEditTemplate, &QPushButton::clicked, this, &TfrmMain::btnEditTemplateClick);
     connect(ListBoxItem2, &QPushButton::clicked, this, &TfrmMain::ListBoxItem2Click);
+    // A new choice is in use at once, so "Bearbeiten" edits the chosen template.
+    for (QPushButton* choice : {btnTemplateA4, btnTemplateRoll})
+        connect(choice, &QPushButton::toggled, this, [this](bool AChecked) {
+            if (AChecked)
+                SetOptions(KTemplate, false);
+        });
+}
+
+QString TfrmMain::CheckedBuiltInTemplate() const
+{
+    return GetTagString(btnTemplateRoll->isChecked() ? btnTemplateRoll : btnTemplateA4);
+}
+
+void TfrmMain::StoreTemplateOptions()
+{
+    const QString chosen = CheckedBuiltInTemplate();
+    if (chosen != ChosenBuiltInTemplate()) {
+        // The chosen built-in template replaces whatever was in use; an
+        // operator's file stays on disk, no longer named.
+        SetIni(KTemplateBuiltIn, chosen);
+        SetIni(KTemplateUser, QString());
+        try {
+            TicketBeleg->loadFromResource(chosen);
+        } catch (const std::exception& e) {
+            LogAndError(QStringLiteral("Druckvorlage kann nicht geladen werden: ") + ExceptionMessage(e));
+        }
+        LogI(QStringLiteral("Options:The print template is now the built-in ") + chosen);
+    }
+    const QString pattern = edQrText->text().trimmed();
+    if (const QString fault = TicketQrPatternFault(pattern); !fault.isEmpty()) {
+        LogE(QStringLiteral("Options:The QR code pattern is not stored: ") + fault);
+        Warning(QStringLiteral("Der Inhalt des QR-Codes wurde nicht gespeichert: %1.").arg(fault));
+        edQrText->setText(GetIni(KQrText, QString()));
+        return;
+    }
+    SetIniChanged(KQrText, pattern);
 }
 
 void TfrmMain::GetOptions(const QString& AName)
@@ -110,6 +157,13 @@ void TfrmMain::GetOptions(const QString& AName)
         edProxyPort->setText(GetIni(KProxyPort, QString()));
         edProxyUsername->setText(GetIni(KProxyUsername, QString()));
         edProxyPassword->setText(StoredProxyPassword());
+    }
+    if (InSection(AName, KTemplate)) {
+        const QSignalBlocker a4(btnTemplateA4);
+        const QSignalBlocker roll(btnTemplateRoll);
+        (ChosenBuiltInTemplate() == GetTagString(btnTemplateRoll) ? btnTemplateRoll : btnTemplateA4)
+            ->setChecked(true);
+        edQrText->setText(GetIni(KQrText, QString()));
     }
     if (AName.isEmpty())
         swReportPreview->setChecked(GetIniBool(KReportPreview));
@@ -127,10 +181,12 @@ void TfrmMain::SetOptions(const QString& AName, bool ADefault)
         SetIni(KProxyUsername, ADefault ? QString() : edProxyUsername->text());
         StoreProxyPassword(ADefault ? QString() : edProxyPassword->text());
     }
+    if (InSection(AName, KTemplate) && !ADefault)
+        StoreTemplateOptions();
     if (InSection(AName, KTemplate) && ADefault) {
         SetIni(KTemplateUser, QString());
         try {
-            TicketBeleg->loadFromResource(QStringLiteral("standardfr3"));
+            TicketBeleg->loadFromResource(ChosenBuiltInTemplate());
         } catch (const std::exception& e) {
             LogAndError(QStringLiteral("Formular kann nicht zurückgesetzt werden:") + ExceptionMessage(e));
         }
@@ -180,6 +236,7 @@ void TfrmMain::btnEditTemplateClick()
     MultiView1->hideMaster();
     // The window may go while the designer runs its own event loop.
     QPointer<ReportDesigner> designer = new ReportDesigner(this);
+    designer->setDefaultQrText(QStringLiteral("[QRText]"));
     connect(
         designer, &ReportDesigner::shown, this, [this, designer] { frxDesigner1Show(designer); },
         Qt::SingleShotConnection);

@@ -138,6 +138,7 @@ void TfrmMain::CreateTicketWork()
                                 SpeedButton9, SpeedButton10, SpeedButton11})
         connect(button, &QPushButton::clicked, this, [this, button] { SpeedButton2Click(button); });
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    connect(btnSavePdf, &QPushButton::clicked, this, &TfrmMain::btnSavePdfClick);
     connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     connect(edTicketCode, &QLineEdit::textChanged, this, &TfrmMain::edTicketCodeChangeTracking);
     connect(btnCheckCancel, &QPushButton::clicked, this, &TfrmMain::btnCheckCancelClick);
@@ -400,6 +401,7 @@ bool TfrmMain::PrepareTickets()
     for (int i = 0; i < TicketReceipt->Count(); ++i)
         codes.append(TicketReceipt->GetCellByName(i, QStringLiteral("Ticketcode")));
 
+    TicketBeleg->setVariables(CurrentTicketVariables());
     QString fault = TicketBeleg->reportTemplate().isEmpty() ? EmptyTemplateFault() : QString();
     if (fault.isEmpty()) {
         try {
@@ -422,11 +424,12 @@ bool TfrmMain::PrepareTickets()
     // operator's template stays in use for the next sale.
     const ReportTemplate own = TicketBeleg->reportTemplate();
     QString shown = QStringLiteral("Die Tickets werden mit der Standardvorlage angezeigt.");
+    const QString builtIn = ChosenBuiltInTemplate();
     try {
-        TicketBeleg->loadFromResource(QStringLiteral("standardfr3"));
+        TicketBeleg->loadFromResource(builtIn);
         TicketBeleg->prepare();
     } catch (const std::exception& e) {
-        LogE(QStringLiteral("PrepareTickets:standardfr3:") + ExceptionMessage(e));
+        LogE(QStringLiteral("PrepareTickets:%1:").arg(builtIn) + ExceptionMessage(e));
         shown = QStringLiteral("Die Ticketcodes: ") + codes.join(QStringLiteral(", "));
     }
     TicketBeleg->setReportTemplate(own);
@@ -485,6 +488,28 @@ void TfrmMain::Button1Click()
         SaleCompleted();
         SlideTo(tiCreateTicket, TTransitionDirection::Reversed);
     }
+}
+
+void TfrmMain::btnSavePdfClick()
+{
+    // Date and time name the file; a second save within the same second gets a number.
+    const QString stem =
+        QDir(GetDocPath())
+            .filePath(QStringLiteral("Tickets-") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    QString file = stem + QStringLiteral(".pdf");
+    for (int n = 2; QFile::exists(file); ++n)
+        file = stem + QStringLiteral("-%1.pdf").arg(n);
+    try {
+        TicketBeleg->exportPdf(file);
+    } catch (const std::exception& e) {
+        LogE(QStringLiteral("SavePdf:") + ExceptionMessage(e));
+        Error(QStringLiteral("Die Tickets konnten nicht als PDF gespeichert werden: ") +
+              QDir::toNativeSeparators(file));
+        return;
+    }
+    LogI(QStringLiteral("SavePdf:") + file);
+    Info(QStringLiteral("Die Tickets sind gespeichert in\n%1").arg(QDir::toNativeSeparators(file)));
 }
 
 } // namespace zelvo

@@ -12,6 +12,7 @@
 #include "SalesExport.h"
 #include "SqliteDb.h"
 #include "TicketAmount.h"
+#include "TicketTemplate.h"
 #include "UserDataSet.h"
 
 #include <QCoreApplication>
@@ -256,17 +257,19 @@ void TfraSales::btnSalesReprintClick()
     FReprint->setPreview(frxSalesPreview);
     try {
         FReprint->setReportTemplate(FTicketReport->reportTemplate());
+        FReprint->setVariables(CurrentTicketVariables());
         if (FReprint->reportTemplate().isEmpty())
-            FReprint->loadFromResource(QStringLiteral("standardfr3"));
+            FReprint->loadFromResource(ChosenBuiltInTemplate());
         FReprint->prepare();
     } catch (const std::exception& e) {
         // The tickets are sold: the standard template still puts them on paper.
         LogE(QStringLiteral("Sales.Reprint:") + ExceptionMessage(e));
         try {
-            FReprint->loadFromResource(QStringLiteral("standardfr3"));
+            FReprint->loadFromResource(ChosenBuiltInTemplate());
             FReprint->prepare();
         } catch (const std::exception& e2) {
-            LogE(QStringLiteral("Sales.Reprint:standardfr3:") + ExceptionMessage(e2));
+            LogE(QStringLiteral("Sales.Reprint:") + ChosenBuiltInTemplate() + QLatin1Char(':') +
+                 ExceptionMessage(e2));
             Error(QStringLiteral("Die Tickets können nicht aufbereitet werden: ") + ExceptionMessage(e2));
             return;
         }

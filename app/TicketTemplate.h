@@ -1,10 +1,14 @@
 #pragma once
 
 // What a print template must do for a sale: read the tickets through the data set
-// "TicketDaten" and show every bought code.
+// "TicketDaten" and show every bought code. And what the program hands every template beside
+// the tickets: the hotspot's name and the content of the QR codes.
+
+#include "ReportExpression.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zelvo {
 
@@ -18,5 +22,31 @@ QString TicketTemplateFault(const ReportTemplate& ATemplate);
 
 // The codes of ACodes that no object of the prepared pages shows.
 QStringList CodesNotShown(const PreparedReport& AReport, const QStringList& ACodes);
+
+// The built-in templates the options page offers: the program resource and its caption.
+struct TBuiltInTemplate
+{
+    QString Resource;
+    QString Caption;
+};
+const std::vector<TBuiltInTemplate>& BuiltInTemplates();
+// The resource of the built-in template named by the setting "report.template.builtin"; the
+// standard one ("standardfr3") when the setting is empty or names none.
+QString ChosenBuiltInTemplate();
+
+// The expression of the tickets' QR codes for the pattern of the setting "report.qr.text":
+// empty, the ticket code; a pattern with fields in brackets ([Ticketcode], [Dauer], [Geraete],
+// [Betrag], or any expression a template knows) fills them in; a pattern without any gets the
+// code appended, as a captive portal's address such as "http://login.example/?code=" wants it.
+QString TicketQrExpression(const QString& APattern);
+// Empty when APattern can be stored and makes a QR code of a sample ticket; otherwise why not,
+// in the operator's words.
+QString TicketQrPatternFault(const QString& APattern);
+
+// What every ticket template may read besides the tickets: [Hotspot], the hotspot's name as the
+// login named it, and [QRText], the content of the QR codes after APattern.
+ReportVariables TicketVariables(const QString& AHotspotName, const QString& AQrPattern);
+// The same for this run: the variable "HotspotName" and the setting "report.qr.text".
+ReportVariables CurrentTicketVariables();
 
 } // namespace zelvo

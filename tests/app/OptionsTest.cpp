@@ -304,6 +304,91 @@ TEST_F(Options, RestoredStandardTemplateStaysAfterRestartThoughTheOperatorsFileE
     EXPECT_NEAR(Memo1Left(), standardLeft, 0.01);
 }
 
+TEST_F(Options, TheRollTemplateAndTheQrPatternChosenOnThePageSurviveARestart)
+{
+    const QString portal = QStringLiteral("http://login.example/?code=");
+    OpenOptions();
+    EXPECT_TRUE(Window->btnTemplateA4->isChecked());
+    EXPECT_EQ(Window->edQrText->text(), QString());
+
+    // The choice is in use at once: the designer edits the roll template.
+    Window->btnTemplateRoll->click();
+    EXPECT_TRUE(Window->TicketBeleg->reportTemplate().page.roll);
+    Window->edQrText->setText(portal);
+    RunDesigner([this] { Window->btnEditTemplate->click(); },
+                [](ReportDesigner& ADesigner) {
+                    EXPECT_EQ(ADesigner.editedTemplate()->page.width, 80);
+                    // A new QR code shows what the setting says.
+                    ADesigner.selectBand(QStringLiteral("MasterData1"));
+                    ADesigner.addObject(ReportObject::Kind::QrCode);
+                    EXPECT_EQ(ADesigner.selected()->text, QStringLiteral("[QRText]"));
+                    ADesigner.deleteSelected();
+                });
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.template.user")), KTemplateFile);
+    LeaveOptions();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.template.builtin")),
+              QStringLiteral("rollfr3"));
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.qr.text")), portal);
+    EndRun();
+
+    StartUnits();
+    ShowWindow();
+    EXPECT_TRUE(Window->TicketBeleg->reportTemplate().page.roll);
+    Window->SlideTo(Window->tiOptions);
+    EXPECT_TRUE(Window->btnTemplateRoll->isChecked());
+    EXPECT_FALSE(Window->btnTemplateA4->isChecked());
+    EXPECT_EQ(Window->edQrText->text(), portal);
+
+    // "Standard wiederherstellen" returns to the chosen built-in template, not to A4.
+    Window->btnTemplateStandard->click();
+    EXPECT_TRUE(Window->TicketBeleg->reportTemplate().page.roll);
+    EXPECT_EQ(GetIni(QStringLiteral("report.template.user"), QStringLiteral("unset")), QString());
+
+    // Back to A4: the standard template, and nothing changes when the page is left as it is.
+    Window->btnTemplateA4->click();
+    EXPECT_FALSE(Window->TicketBeleg->reportTemplate().page.roll);
+    EXPECT_NEAR(Memo1Left(), 11, 0.01);
+    LeaveOptions();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.template.builtin")),
+              QStringLiteral("standardfr3"));
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+TEST_F(Options, AQrPatternThatMakesNoCodeIsRefusedAndTheStoredOneStays)
+{
+    const struct
+    {
+        const char* what;
+        QString pattern;
+        QString reason;
+    } cases[] = {
+        {"a bar", QStringLiteral("http://a|b/"),
+         QStringLiteral("er darf weder das Zeichen \"|\" noch einen Zeilenumbruch enthalten")},
+        {"an unknown field", QStringLiteral("http://login.example/?code=[Code]"),
+         QStringLiteral("der Ausdruck [Code] ist unbekannt")},
+        {"too long", QStringLiteral("http://login.example/?code=") + QString(3000, u'x'),
+         QStringLiteral("der Inhalt des QR-Codes ist zu lang (3033 Zeichen)")},
+    };
+    const QString stored = QStringLiteral("http://login.example/?code=[Ticketcode]&min=[Dauer]");
+    OpenOptions();
+    Window->edQrText->setText(stored);
+    LeaveOptions();
+    ASSERT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.qr.text")), stored);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype shownBefore = Dialogs->Texts().size();
+        Window->SlideTo(Window->tiOptions);
+        Window->edQrText->setText(c.pattern);
+        LeaveOptions();
+        EXPECT_EQ(Dialogs->Texts().mid(shownBefore),
+                  QStringList{QStringLiteral("Der Inhalt des QR-Codes wurde nicht gespeichert: ") + c.reason +
+                              u'.'});
+        EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.qr.text")), stored);
+        EXPECT_EQ(Window->edQrText->text(), stored);
+    }
+}
+
 TEST_F(Options, TemplateThatCannotBeSavedIsReportedAndLeavesTheSettingAlone)
 {
     // A folder where the file should go: no save can replace it.

@@ -7,6 +7,7 @@
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
 #include "PrivateCups.h"
+#include "QrScan.h"
 #include "Report.h"
 #include "ReportPreview.h"
 #include "TAniIndicator.h"
@@ -16,8 +17,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -576,6 +579,56 @@ TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
     QTest::keyClick(Window.get(), Qt::Key_Escape);
     EXPECT_FALSE(Window->MultiView1->isShowed());
     EXPECT_EQ(Dialogs->Shown().size(), 2);
+}
+
+TEST_F(Tickets, RollTicketsShowOnePageEachAndSaveAsAPdfWhoseCodesScan)
+{
+    const QString portal = QStringLiteral("http://login.example/?code=");
+    LoggedIn(true, [&] {
+        SetIni(QStringLiteral("report.template.builtin"), QStringLiteral("rollfr3"));
+        SetIni(QStringLiteral("report.qr.text"), portal);
+    });
+    OpenCatalogue();
+    const QStringList codes = Buy(Window->SpeedButton2, 2);
+    ASSERT_EQ(codes.size(), 2);
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    const auto prepared = Window->TicketBeleg->preparedReport();
+    ASSERT_EQ(prepared->pages.size(), 2u);
+    EXPECT_EQ(prepared->page.width, 80);
+    const ReportObject* hotspot = nullptr;
+    for (const ReportObject& object : prepared->pages[0].objects)
+        if (object.name == u"Hotspot")
+            hotspot = &object;
+    ASSERT_TRUE(hotspot);
+    EXPECT_EQ(hotspot->text, GetVar(QStringLiteral("HotspotName")));
+    EXPECT_FALSE(hotspot->text.isEmpty());
+
+    Window->btnSavePdf->click();
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown().at(0).Kind, TDialogKind::Information);
+    const QStringList saved =
+        QDir(FDocumentsDir.path()).entryList({QStringLiteral("Tickets-*.pdf")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Tickets-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.pdf$)"))
+                    .match(saved[0])
+                    .hasMatch())
+        << saved[0].toStdString();
+    const QString pdf = QDir(FDocumentsDir.path()).filePath(saved[0]);
+    EXPECT_EQ(Dialogs->Texts().at(0),
+              QStringLiteral("Die Tickets sind gespeichert in\n") + QDir::toNativeSeparators(pdf));
+    // Saving is no printing: the tickets stay in the preview, to print or to save again.
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    Window->btnSavePdf->click();
+    EXPECT_EQ(QDir(FDocumentsDir.path()).entryList({QStringLiteral("Tickets-*.pdf")}, QDir::Files).size(), 2);
+
+    const QString text = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QTemporaryDir pages;
+    const QStringList pngs = pdfToPngs(pdf, 203, pages.path());
+    ASSERT_EQ(pngs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(text.contains(codes[i])) << codes[i].toStdString();
+        EXPECT_EQ(scanQrCodes(pngs[i]), QStringList{portal + codes[i]});
+    }
 }
 
 TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsToTheButtons)

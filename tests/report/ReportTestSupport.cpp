@@ -2,7 +2,6 @@
 
 #include "ReportRenderer.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -55,23 +54,9 @@ int bandCount(const PreparedPage& APage, ReportBand::Kind AKind)
 
 namespace {
 
-// The output of a tool; a failure (other than an exit status in AAlsoGood) is a test failure.
-QString runTool(const QString& AProgram, const QStringList& AArguments, const QList<int>& AAlsoGood = {})
-{
-    QProcess process;
-    process.start(AProgram, AArguments);
-    if (!process.waitForFinished(30000) ||
-        (process.exitCode() != 0 && !AAlsoGood.contains(process.exitCode()))) {
-        ADD_FAILURE() << AProgram.toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString runPdfToText(const QStringList& AArguments)
 {
-    return runTool(QStringLiteral("pdftotext"), AArguments);
+    return ToolOutput(QStringLiteral("pdftotext"), AArguments);
 }
 
 } // namespace
@@ -79,24 +64,13 @@ QString runPdfToText(const QStringList& AArguments)
 std::vector<QSizeF> pdfPageSizes(const QString& AFileName)
 {
     const QString info =
-        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QStringLiteral("100000"), AFileName});
+        ToolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                               QStringLiteral("-l"), QStringLiteral("100000"), AFileName});
     static const QRegularExpression size(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
     std::vector<QSizeF> sizes;
     for (const auto& match : size.globalMatch(info))
         sizes.push_back(QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) * 25.4 / 72);
     return sizes;
-}
-
-QStringList pdfToPngs(const QString& AFileName, int ADpi, const QString& ADir)
-{
-    const QString prefix = QDir(ADir).filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(ADpi), QStringLiteral("-gray"),
-                                         QStringLiteral("-png"), AFileName, prefix});
-    QStringList pages;
-    for (const QString& name : QDir(ADir).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
-        pages << QDir(ADir).filePath(name);
-    return pages;
 }
 
 QImage renderedPage(const PreparedReport& AReport, int APage, int ADpi)
@@ -110,16 +84,6 @@ QImage renderedPage(const PreparedReport& AReport, int APage, int ADpi)
     QPainter painter(&image);
     renderPage(painter, AReport.pages.at(size_t(APage)), MmScale::of(image));
     return image;
-}
-
-QStringList scanQrCodes(const QString& AImageFile)
-{
-    // Exit status 4: no code in the picture.
-    const QString out = runTool(QStringLiteral("zbarimg"),
-                                {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                 QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), AImageFile},
-                                {4});
-    return out.split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList scanQrCodes(const QImage& AImage)

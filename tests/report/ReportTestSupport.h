@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
+#include "QrScan.h"
 #include "Report.h"
 #include "UserDataSet.h"
 
@@ -40,15 +41,10 @@ QString pdfText(const QString& AFileName, int AFirst = 0, int ALast = 0);
 // The size of every page of a PDF in millimetres, as pdfinfo reads it.
 std::vector<QSizeF> pdfPageSizes(const QString& AFileName);
 
-// The pages of a PDF as pdftoppm rasters them at ADpi (grey, like a thermal printer's dots), as
-// PNG files in ADir, in page order.
-QStringList pdfToPngs(const QString& AFileName, int ADpi, const QString& ADir);
-
 // A prepared page painted as a printer of ADpi puts it on paper.
 QImage renderedPage(const PreparedReport& AReport, int APage, int ADpi);
 
-// What zbarimg reads from the QR codes of an image (file): one text per code.
-QStringList scanQrCodes(const QString& AImageFile);
+// What zbarimg reads from the QR codes of a picture (QrScan.h reads files and PDFs).
 QStringList scanQrCodes(const QImage& AImage);
 
 } // namespace zelvo::test
