@@ -34,6 +34,7 @@ constexpr int KOptionsPage = 7;
 constexpr int KSalesPage = 9;
 
 constexpr int KTicketCount = 3;
+constexpr int KRollTicketCount = 2;
 
 // The standard template's field that shows the ticket code.
 const QString KCodeObject = QStringLiteral("frxDBDataset1_id");
@@ -60,6 +61,7 @@ public:
         Options();
         Designer();
         Sales();
+        RollTickets();
         Cancel();
         LogOff();
         FOp.Step(QStringLiteral("\"Beenden\""));
@@ -280,6 +282,65 @@ private:
         if (!said.join(u' ').contains(csv) || !QFile::copy(csv, copy))
             FOp.Fail(QStringLiteral("the sales page saved no CSV as ") + csv);
         FOp.Log(QStringLiteral("  the day's sales: ") + copy);
+    }
+
+    // The counter prints on 80 mm roll paper: "Bon (80 mm)" on the options page,
+    // two tickets, saved with "Als PDF speichern".
+    void RollTickets()
+    {
+        FOp.Step(QStringLiteral("\"Bon (80 mm)\" on the options page, %1 tickets saved as PDF")
+                     .arg(KRollTicketCount));
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("btnMenu"));
+        auto* menu = Find<TMultiView>("MultiView1");
+        auto* options = Find<QPushButton>("ListBoxItem3");
+        FOp.WaitFor(QStringLiteral("the menu"), [&] { return menu->isShowed() && options->isVisible(); });
+        FOp.Click(options);
+        WaitForPage(KOptionsPage, QStringLiteral("the options page"));
+        auto* roll = Find<QPushButton>("btnTemplateRoll");
+        FOp.Click(roll);
+        FOp.WaitFor(QStringLiteral("\"Bon (80 mm)\" chosen"), [&] { return roll->isChecked(); });
+        FOp.NoMessages();
+
+        Back(KHomePage);
+        FOp.Click(Find<QToolButton>("Layout1"));
+        WaitForPage(KTicketPage, QStringLiteral("the ticket page"));
+        auto* count = Find<QSlider>("tbCreateTicketCount");
+        count->setFocus(Qt::TabFocusReason);
+        // Without a printer the last sale's count is still set.
+        const bool upright = count->orientation() == Qt::Vertical;
+        for (int i = count->value(); i < KRollTicketCount; ++i)
+            FOp.Key(count, upright ? Qt::Key_Up : Qt::Key_Right);
+        for (int i = count->value(); i > KRollTicketCount; --i)
+            FOp.Key(count, upright ? Qt::Key_Down : Qt::Key_Left);
+        FOp.WaitFor(QStringLiteral("the count %1").arg(KRollTicketCount),
+                    [&] { return count->value() == KRollTicketCount; });
+        FOp.Click(Find<QPushButton>("SpeedButton2"));
+        WaitForPage(KPreviewPage, QStringLiteral("the preview page"));
+        FOp.NoMessages();
+        auto* preview = Find<ReportPreview>("frxPreview");
+        FOp.WaitFor(QStringLiteral("the roll tickets in the preview"), [&] {
+            const auto prepared = preview->preparedReport();
+            return prepared && prepared->page.roll && CodesIn(*preview).size() == KRollTicketCount;
+        });
+        const QStringList codes = CodesIn(*preview);
+        FOp.Log(QStringLiteral("  roll ticket codes: ") + codes.join(QStringLiteral(", ")));
+        FOp.Shot(QStringLiteral("11-roll-preview.png"));
+
+        FOp.ExpectMessage(QStringLiteral("roll-pdf"));
+        FOp.Click(Find<QPushButton>("btnSavePdf"));
+        QStringList said;
+        FOp.WaitFor(QStringLiteral("the message where the PDF went"), [&] {
+            said += FOp.TakeMessages();
+            return !said.isEmpty();
+        });
+        const QString pdf = said.join(u'\n').section(u'\n', -1).trimmed();
+        const QString copy = QDir(FOptions.ShotDir).filePath(QStringLiteral("tickets-roll.pdf"));
+        QFile::remove(copy);
+        if (!pdf.endsWith(QStringLiteral(".pdf")) || !QFile::copy(pdf, copy))
+            FOp.Fail(QStringLiteral("\"Als PDF speichern\" saved no PDF: ") +
+                     said.join(QStringLiteral(" / ")));
+        FOp.Log(QStringLiteral("  the roll tickets: ") + copy);
     }
 
     void Cancel()

@@ -41,9 +41,14 @@ std::shared_ptr<const QrSymbol> QrSymbol::encode(const QString& AText)
     std::shared_ptr<QrSymbol> symbol(new QrSymbol);
     symbol->FText = AText;
     symbol->FSize = code->width;
-    symbol->FModules.resize(size_t(code->width) * size_t(code->width));
-    for (size_t i = 0; i < symbol->FModules.size(); ++i)
-        symbol->FModules[i] = code->data[i] & 1;
+    const int side = code->width + 2 * QrQuietZone;
+    symbol->FImage = QImage(side, side, QImage::Format_Mono);
+    symbol->FImage.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    symbol->FImage.fill(0);
+    for (int y = 0; y < code->width; ++y)
+        for (int x = 0; x < code->width; ++x)
+            if (code->data[y * code->width + x] & 1)
+                symbol->FImage.setPixel(x + QrQuietZone, y + QrQuietZone, 1);
     QRcode_free(code);
     return symbol;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <memory>
-#include <vector>
 
 namespace zelvo {
 
@@ -21,13 +21,16 @@ public:
     const QString& text() const { return FText; }
     // Modules per side, without the quiet zone.
     int size() const { return FSize; }
-    bool isDark(int AX, int AY) const { return FModules[size_t(AY) * size_t(FSize) + size_t(AX)] != 0; }
+    bool isDark(int AX, int AY) const { return FImage.pixelIndex(AX + QrQuietZone, AY + QrQuietZone) == 1; }
+    // One pixel a module, the quiet zone included: white and black, nothing between. Drawn scaled
+    // without smoothing it gives every output the same sharp modules, and a PDF one small image.
+    const QImage& image() const { return FImage; }
 
 private:
     QrSymbol() = default;
     QString FText;
     int FSize = 0;
-    std::vector<unsigned char> FModules;
+    QImage FImage;
 };
 
 } // namespace zelvo

@@ -5,7 +5,6 @@
 
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
 
 namespace zelvo {
@@ -92,23 +91,8 @@ void renderQrSymbol(QPainter& APainter, const QrSymbol& ASymbol, double AModuleS
     if (module.width() >= 1 && module.height() >= 1)
         corner = QPointF(std::round(corner.x()), std::round(corner.y()));
     APainter.setRenderHint(QPainter::Antialiasing, false);
-    APainter.fillRect(QRectF(corner, module * modules), Qt::white);
-    // One path of the dark runs of each row: a PDF gets one fill, not one per module.
-    QPainterPath dark;
-    dark.setFillRule(Qt::WindingFill);
-    const QPointF origin = corner + QPointF(module.width(), module.height()) * QrQuietZone;
-    for (int y = 0; y < ASymbol.size(); ++y)
-        for (int x = 0; x < ASymbol.size(); ++x) {
-            if (!ASymbol.isDark(x, y))
-                continue;
-            int end = x + 1;
-            while (end < ASymbol.size() && ASymbol.isDark(end, y))
-                ++end;
-            dark.addRect(QRectF(origin + QPointF(x * module.width(), y * module.height()),
-                                QSizeF((end - x) * module.width(), module.height())));
-            x = end;
-        }
-    APainter.fillPath(dark, Qt::black);
+    APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    APainter.drawImage(QRectF(corner, module * modules), ASymbol.image());
 }
 
 void renderQrCode(QPainter& APainter, const ReportObject& AObject, const QRectF& ARect, const MmScale& AScale)

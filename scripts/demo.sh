@@ -3,9 +3,10 @@
 # program in its developer mode ("localhost"), which talks to that port. With a
 # display the program simply runs. Without one, zelvo-demo (the same program
 # with a scripted operator) runs under Xvfb and walks the counter's work: login,
-# tickets, preview, printing, check, menu, options, designer and the sales page.
-# It leaves a screenshot of each step, the printed PDF and the day's sales as
-# CSV in build/screenshots/ and ends by
+# tickets, preview, printing, check, menu, options, designer, the sales page and
+# tickets on 80 mm roll paper. It leaves a screenshot of each step, the printed
+# PDF, the roll tickets saved as PDF and the day's sales as CSV in
+# build/screenshots/ and ends by
 # itself: status 0 when the walk came through, otherwise the failing step is
 # named.
 #   ZELVO_DEMO_SHOTS      folder for the screenshots instead of build/screenshots
@@ -63,7 +64,7 @@ fi
 # files as the program does.
 cp "$driver" "$run/zelvo"
 mkdir -p "$shots"
-rm -f "$shots"/*.png "$shots/tickets.pdf" "$shots"/Verkaeufe-*.csv
+rm -f "$shots"/*.png "$shots/tickets.pdf" "$shots/tickets-roll.pdf" "$shots"/Verkaeufe-*.csv
 
 # The printer: a private CUPS whose default queue writes PDF files. It needs
 # root; otherwise the program sees no printer at all (never a real one) and
