@@ -631,6 +631,31 @@ TEST_F(Tickets, RollTicketsShowOnePageEachAndSaveAsAPdfWhoseCodesScan)
     }
 }
 
+TEST_F(Tickets, APdfThatCannotBeSavedIsToldAndTheTicketsStayInThePreview)
+{
+    LoggedIn(true);
+    OpenCatalogue();
+    ASSERT_EQ(Buy(Window->SpeedButton2, 1).size(), 1);
+    // A file where the documents folder should be: nothing can be saved in it.
+    const QString documents = FDocumentsDir.path();
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    QFile blocker(documents);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Window->btnSavePdf->click();
+    QFile::remove(documents);
+    QDir().mkpath(documents);
+    ASSERT_EQ(Dialogs->Shown().size(), 1);
+    EXPECT_EQ(Dialogs->Shown().at(0).Kind, TDialogKind::Error);
+    EXPECT_TRUE(Dialogs->Texts().at(0).startsWith(
+        QStringLiteral("Die Tickets konnten nicht als PDF gespeichert werden: ") +
+        QDir::toNativeSeparators(documents)))
+        << Dialogs->Texts().at(0).toStdString();
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    EXPECT_EQ(Window->frxPreview->preparedReport(), Window->TicketBeleg->preparedReport());
+}
+
 TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsToTheButtons)
 {
     LoggedIn(true);
