@@ -393,3 +393,31 @@ TEST_F(Sales, AReprintOfSelectedTicketsGoesThroughTheTemplateInUseAndItsPreview)
     Window->btnBack->click();
     EXPECT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketMenu; }));
 }
+
+TEST_F(Sales, AReprintOnRollPaperGivesEveryTicketItsPageAndQrCode)
+{
+    const QString portal = QStringLiteral("http://login.example/?code=");
+    StartUnits();
+    SeedSettings([&] {
+        SetIni(QStringLiteral("report.preview"), true);
+        SetIni(QStringLiteral("report.template.builtin"), QStringLiteral("rollfr3"));
+        SetIni(QStringLiteral("report.qr.text"), portal);
+    });
+    ShowWindow();
+    Seed(QDate::currentDate(), {{"08:00:00.000", "FIRST", 60, 25000, TPrintState::Printed},
+                                {"09:00:00.000", "SECOND", 120, 35900, TPrintState::Printed}});
+    Window->ListBoxItemSales->click();
+    Page()->grdSales->selectAll();
+    Page()->btnSalesReprint->click();
+
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+    const auto prepared = Page()->frxSalesPreview->preparedReport();
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->page.roll);
+    QStringList contents;
+    for (const PreparedPage& page : prepared->pages)
+        for (const ReportObject& object : page.objects)
+            if (object.kind == ReportObject::Kind::QrCode)
+                contents.append(object.text);
+    EXPECT_EQ(contents, (QStringList{portal + QStringLiteral("FIRST"), portal + QStringLiteral("SECOND")}));
+}
