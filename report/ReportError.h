@@ -13,36 +13,35 @@ public:
     QString className() const override { return QStringLiteral("EReportError"); }
 };
 
-// A template that cannot be prepared: an expression, data set or field it names is unknown.
-// Beside the message for the log it says what is wrong in the operator's words (German).
-class ETemplateError : public EReportError
+// A failure the operator is told of in their own words (German), beside the message for the log.
+class EToldReportError : public EReportError
 {
 public:
-    ETemplateError(QString AMessage, QString AOperatorText)
+    EToldReportError(QString AMessage, QString AOperatorText)
         : EReportError(std::move(AMessage)), FOperatorText(std::move(AOperatorText))
     {
     }
     const QString& operatorText() const { return FOperatorText; }
-    QString className() const override { return QStringLiteral("ETemplateError"); }
 
 private:
     QString FOperatorText;
 };
 
-// A printer queue that does not take the job now (stopped, rejecting jobs, or refusing this one).
-// Beside the message for the log it says so in the operator's words (German), naming the printer.
-class EPrinterRefusal : public EReportError
+// A template that cannot be prepared: an expression, data set or field it names is unknown.
+class ETemplateError : public EToldReportError
 {
 public:
-    EPrinterRefusal(QString AMessage, QString AOperatorText)
-        : EReportError(std::move(AMessage)), FOperatorText(std::move(AOperatorText))
-    {
-    }
-    const QString& operatorText() const { return FOperatorText; }
-    QString className() const override { return QStringLiteral("EPrinterRefusal"); }
+    using EToldReportError::EToldReportError;
+    QString className() const override { return QStringLiteral("ETemplateError"); }
+};
 
-private:
-    QString FOperatorText;
+// A printer queue that does not take the job now (stopped, rejecting jobs, or refusing this one);
+// the operator's text names the printer.
+class EPrinterRefusal : public EToldReportError
+{
+public:
+    using EToldReportError::EToldReportError;
+    QString className() const override { return QStringLiteral("EPrinterRefusal"); }
 };
 
 } // namespace zelvo

@@ -2,6 +2,8 @@
 // its own, offscreen: the steps its entry logs, and starts where the program folder or the
 // documents folder is read-only for the unprivileged user that runs it.
 
+#include "WaitUntil.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,14 +25,7 @@ constexpr uid_t KNobody = 65534;
 
 bool WaitUntil(const std::function<bool()>& ACondition, int AMs = KPatienceMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > AMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return zelvo::test::WaitUntil(ACondition, AMs);
 }
 
 class ProgramStart : public ::testing::Test

@@ -122,6 +122,17 @@ protected:
         return PreparedCodes();
     }
 
+    // Buys one ticket and goes back to the home tiles; returns its code (empty when none came).
+    QString BuyOneAndGoHome()
+    {
+        LoggedIn(true);
+        OpenCatalogue();
+        const QStringList codes = Buy(Window->SpeedButton2, 1);
+        Window->btnBack->click();
+        Window->btnBack->click();
+        return codes.size() == 1 ? codes[0] : QString();
+    }
+
     QStringList PreparedCodes() const
     {
         QStringList codes;
@@ -478,24 +489,20 @@ TEST_F(Tickets, AMissingTemplateFileIsNamedAndTheSaleShownThroughTheStandardOne)
 
 TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
 {
-    LoggedIn(true);
-    OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton2, 1);
-    ASSERT_EQ(codes.size(), 1);
-    Window->btnBack->click();
-    Window->btnBack->click();
+    const QString code = BuyOneAndGoHome();
+    ASSERT_FALSE(code.isEmpty());
 
-    const QString fresh = CheckOrCancel(Window->Layout2, codes[0]);
+    const QString fresh = CheckOrCancel(Window->Layout2, code);
     EXPECT_TRUE(fresh.startsWith(QStringLiteral("Erstellt: 20"))) << fresh.toStdString();
     EXPECT_EQ(fresh.split(QStringLiteral("\r\n")).size(), 1) << fresh.toStdString();
     Window->btnBack->click();
 
-    const QString cancelled = CheckOrCancel(Window->Layout3, codes[0]);
+    const QString cancelled = CheckOrCancel(Window->Layout3, code);
     EXPECT_TRUE(cancelled.startsWith(QStringLiteral("Storniert: 20"))) << cancelled.toStdString();
     EXPECT_EQ(Window->labCheckCancelButton->text(), QStringLiteral("Ticket stornieren"));
     Window->btnBack->click();
 
-    const QStringList lines = CheckOrCancel(Window->Layout2, codes[0]).split(QStringLiteral("\r\n"));
+    const QStringList lines = CheckOrCancel(Window->Layout2, code).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Erstellt: 20")));
     EXPECT_EQ(lines[1], QStringLiteral("Storniert"));
@@ -521,18 +528,14 @@ TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
     Window->edTicketCode->clear();
     EXPECT_FALSE(Window->btnCheckCancel->isEnabled());
     // Only the two cancels asked something.
-    EXPECT_EQ(Dialogs->Texts(), (QStringList{QStringLiteral("Ticket %1 stornieren?").arg(codes[0]),
+    EXPECT_EQ(Dialogs->Texts(), (QStringList{QStringLiteral("Ticket %1 stornieren?").arg(code),
                                              QStringLiteral("Ticket nope00 stornieren?")}));
 }
 
 TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
 {
-    LoggedIn(true);
-    OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton2, 1);
-    ASSERT_EQ(codes.size(), 1);
-    Window->btnBack->click();
-    Window->btnBack->click();
+    const QString code = BuyOneAndGoHome();
+    ASSERT_FALSE(code.isEmpty());
 
     Window->Layout2->click();
     EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Ticket Check"));
@@ -544,7 +547,7 @@ TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
     Window->Layout3->click();
     EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Storno"));
     EXPECT_EQ(Window->btnCheckCancel->property("mode").toString(), QStringLiteral("storno"));
-    QTest::keyClicks(Window->edTicketCode, QLatin1Char(' ') + codes[0]);
+    QTest::keyClicks(Window->edTicketCode, QLatin1Char(' ') + code);
     const QRect field = Window->edTicketCode->geometry();
     const QRect button = Window->btnCheckCancel->geometry();
 
@@ -555,7 +558,7 @@ TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Dialogs->Shown().size(), 1);
     EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Question);
-    EXPECT_EQ(Dialogs->Shown()[0].Text, QStringLiteral("Ticket %1 stornieren?").arg(codes[0]));
+    EXPECT_EQ(Dialogs->Shown()[0].Text, QStringLiteral("Ticket %1 stornieren?").arg(code));
     EXPECT_EQ(Server->CountRequests(QStringLiteral("a68858c6")), 0);
     EXPECT_TRUE(Window->rectCheckCancel->isHidden());
 

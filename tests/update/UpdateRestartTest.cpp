@@ -6,6 +6,7 @@
 
 #include "HttpClient.h"
 #include "RefServerProcess.h"
+#include "WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,18 +34,6 @@ const QString KUser = QStringLiteral("demo@zelvo.example");
 const QString KPassword = QStringLiteral("zelvo-demo");
 // How long the program may take for a step on a machine busy with the other tests.
 constexpr int KPatienceMs = 90000;
-
-bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > AMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 QByteArray FileData(const QString& AFile)
 {
