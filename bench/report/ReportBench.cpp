@@ -4,7 +4,7 @@
 #include "RatioReporter.h"
 #include "Report.h"
 #include "ReportTemplate.h"
-#include "UserDataSet.h"
+#include "TicketData.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,40 +23,15 @@ namespace {
 constexpr int TicketsPerFirstPage = 9; // title 62 mm, footer 6 mm, tickets 23 mm on 277 mm
 constexpr int TicketsPerPage = 11;
 
-QString code(int ARecord)
-{
-    return QStringLiteral("A7K%1Q").arg(ARecord, 4, 10, QLatin1Char('0'));
-}
-
-QVariant ticketValue(const QString& AField, int ARecord)
-{
-    if (AField == u"Ticketcode")
-        return code(ARecord);
-    if (AField == u"Dauer")
-        return QStringLiteral("60 minuten");
-    if (AField == u"Geraete")
-        return QStringLiteral("1 Gerät");
-    return QStringLiteral("2,50 €");
-}
-
 void BM_ReportToPdf(benchmark::State& AState)
 {
     const int tickets = int(AState.range(0));
     Report report;
     report.loadFromResource(QStringLiteral("standardfr3"));
-    UserDataSet data(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                     QStringLiteral("Geraete"), QStringLiteral("Betrag")});
-    data.setRecordCount(tickets);
-    data.setValueCallback(ticketValue);
+    bench::TicketData data(tickets);
     report.addDataSet(&data);
-    for (auto _ : AState) {
-        QByteArray pdf;
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        report.prepare();
-        report.exportPdf(buffer);
-        benchmark::DoNotOptimize(pdf.size());
-    }
+    for (auto _ : AState)
+        bench::prepareAndRenderToPdf(report);
 }
 
 // The same page drawn with plain QPainter calls at the template's places.
@@ -95,13 +70,14 @@ public:
                 FPainter.setPen(pen());
                 FPainter.drawRect(mm(QRectF(19, top + 1, 172, 20)));
                 text(QRectF(20, top + 2, 21, 5), 7, Qt::AlignLeft, QStringLiteral("Ticketcode"));
-                text(QRectF(40.4, top + 4.9, 55, 14), 30, Qt::AlignLeft | Qt::AlignVCenter, code(record));
+                text(QRectF(40.4, top + 4.9, 55, 14), 30, Qt::AlignLeft | Qt::AlignVCenter,
+                     bench::ticketCode(record));
                 text(QRectF(109, top + 2.2, 48, 5), 10, Qt::AlignLeft,
-                     ticketValue(QStringLiteral("Dauer"), record).toString());
+                     bench::ticketValue(QStringLiteral("Dauer"), record).toString());
                 text(QRectF(109, top + 8.9, 48, 5), 10, Qt::AlignLeft,
-                     ticketValue(QStringLiteral("Geraete"), record).toString());
+                     bench::ticketValue(QStringLiteral("Geraete"), record).toString());
                 text(QRectF(108.9, top + 15.4, 48, 5), 10, Qt::AlignLeft,
-                     ticketValue(QStringLiteral("Betrag"), record).toString());
+                     bench::ticketValue(QStringLiteral("Betrag"), record).toString());
             }
             text(QRectF(94, 282, 54, 5), 10, Qt::AlignLeft,
                  QStringLiteral("Seite %1 von %2").arg(page).arg(pages));

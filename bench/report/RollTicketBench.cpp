@@ -6,7 +6,7 @@
 #include "RatioReporter.h"
 #include "Report.h"
 #include "ReportTemplate.h"
-#include "UserDataSet.h"
+#include "TicketData.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,22 +25,6 @@ constexpr int Tickets = 100;
 const QString Portal = QStringLiteral("http://login.example/?code=");
 const QString Hotspot = QStringLiteral("Camping am See");
 
-QString code(int ARecord)
-{
-    return QStringLiteral("A7K%1Q").arg(ARecord, 4, 10, QLatin1Char('0'));
-}
-
-QVariant ticketValue(const QString& AField, int ARecord)
-{
-    if (AField == u"Ticketcode")
-        return code(ARecord);
-    if (AField == u"Dauer")
-        return QStringLiteral("60 minuten");
-    if (AField == u"Geraete")
-        return QStringLiteral("1 Gerät");
-    return QStringLiteral("2,50 €");
-}
-
 void BM_RollTicketsToPdf(benchmark::State& AState)
 {
     Report report;
@@ -48,19 +32,10 @@ void BM_RollTicketsToPdf(benchmark::State& AState)
     report.setVariables(
         {{QStringLiteral("Hotspot"), {Hotspot, false}},
          {QStringLiteral("QRText"), {Portal + QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}}});
-    UserDataSet data(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                     QStringLiteral("Geraete"), QStringLiteral("Betrag")});
-    data.setRecordCount(Tickets);
-    data.setValueCallback(ticketValue);
+    bench::TicketData data(Tickets);
     report.addDataSet(&data);
-    for (auto _ : AState) {
-        QByteArray pdf;
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        report.prepare();
-        report.exportPdf(buffer);
-        benchmark::DoNotOptimize(pdf.size());
-    }
+    for (auto _ : AState)
+        bench::prepareAndRenderToPdf(report);
 }
 
 // The roll template's tickets drawn with plain QPainter calls at its places (margins of 4 mm).
@@ -86,10 +61,10 @@ public:
             text(34, 5, 9, false, date);
             line(40.5);
             text(42, 4.5, 8, false, QStringLiteral("Ticketcode"));
-            text(46.5, 14, 28, true, code(record), Qt::AlignVCenter);
-            text(61.5, 5.5, 11, false, ticketValue(QStringLiteral("Dauer"), record).toString());
-            text(67, 5.5, 11, false, ticketValue(QStringLiteral("Geraete"), record).toString());
-            text(72.5, 5.5, 11, true, ticketValue(QStringLiteral("Betrag"), record).toString());
+            text(46.5, 14, 28, true, bench::ticketCode(record), Qt::AlignVCenter);
+            text(61.5, 5.5, 11, false, bench::ticketValue(QStringLiteral("Dauer"), record).toString());
+            text(67, 5.5, 11, false, bench::ticketValue(QStringLiteral("Geraete"), record).toString());
+            text(72.5, 5.5, 11, true, bench::ticketValue(QStringLiteral("Betrag"), record).toString());
             line(79.5);
             const QImage& qr = FQrImages[size_t(record)];
             const double side = qr.width() * 0.75;
@@ -135,7 +110,7 @@ void BM_PlainPainterRollPdf(benchmark::State& AState)
 {
     std::vector<QImage> qrImages;
     for (int record = 0; record < Tickets; ++record)
-        qrImages.push_back(QrSymbol::encode(Portal + code(record))->image());
+        qrImages.push_back(QrSymbol::encode(Portal + bench::ticketCode(record))->image());
     for (auto _ : AState) {
         QByteArray pdf;
         QBuffer buffer(&pdf);
