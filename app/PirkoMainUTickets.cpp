@@ -53,6 +53,8 @@ QString Unbreakable(QString AText)
 }
 
 // Told in the result box when a check or a cancel failed: the server may have done it or not.
+const QString KPurchaseUnknown =
+    QStringLiteral("Ob die Tickets auf dem Server verkauft wurden, ist nicht bekannt.");
 const QString KCheckUnknown = QStringLiteral("Ergebnis unbekannt.\r\nDie Prüfung ist fehlgeschlagen.");
 const QString KCancelUnknown =
     QStringLiteral("Ergebnis unbekannt.\r\nOb das Ticket storniert ist, zeigt „Ticket Check“.");
@@ -189,6 +191,10 @@ void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
 {
     if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
         ShowCheckCancelResult(SameText(AId, KIdCheck) ? KCheckUnknown : KCancelUnknown);
+    // A purchase whose reply never came may have been sold all the same; only a server that
+    // answered with a refusal has certainly sold nothing.
+    if (SameText(AId, KIdPurchase) && !AText.startsWith(ServerFailureHeadline(TServerFailure::Refused)))
+        return Error(AText + QStringLiteral("\r\n") + KPurchaseUnknown);
     Error(AText);
 }
 

@@ -810,6 +810,25 @@ TEST_F(ServerTrouble, WithTheServerGoneEachCallIsToldOnceAndNoAnswerIsMadeUp)
     }
 }
 
+// A purchase whose reply never came claims neither a sale nor none: one dialog says the result
+// is not known, no preview, the page stays.
+TEST_F(ServerTrouble, APurchaseWithoutAReplyIsToldAsUnknown)
+{
+    LoggedIn();
+    OpenCatalogue();
+    TDialogsWithIndicator dialogs(Window->AniInd);
+    Server.reset();
+
+    EXPECT_TRUE(Buy(Window->SpeedButton2, 1).isEmpty());
+    const auto shown = dialogs.Take();
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].Text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Keine Verbindung zum Server."));
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("Ob die Tickets auf dem Server verkauft wurden, ist nicht bekannt."));
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+}
+
 TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewRecovers)
 {
     LoggedIn();
