@@ -82,7 +82,6 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     setObjectName(QStringLiteral("frmMain"));
     setAccessibleName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zelvo"));
-    setWindowIcon(QIcon(QStringLiteral(":/zelvo/logo.svg")));
     setPalette(ThemePalette(palette()));
     setStyleSheet(ThemeStyleSheet());
 
@@ -135,6 +134,7 @@ void TfrmMain::BuildPages()
     CreateTicketWork();
     CreateOptionsWork();
     BuildSalesPage();
+    BuildMenuTestControls();
     HideTestControls(loMain);
     if (isVisible())
         FormResize();

@@ -212,6 +212,7 @@ private:
     void BuildMainArea();
     void BuildStatusLine();
     void BuildMenu();
+    void BuildMenuTestControls();
     void BuildLoginOverlay();
     void BuildHomePage();
     void BuildTicketPage();

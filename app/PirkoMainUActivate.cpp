@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QIcon>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +34,9 @@ bool TfrmMain::event(QEvent* AEvent)
         // What the first picture does not need waits until the window is on
         // the screen: the show event comes before the window is mapped.
         FShown = true;
+        // The icon is drawn from its SVG in every size the window system may ask for; the
+        // window manager takes it just as well once the window is there.
+        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/zelvo/logo.svg"))); });
         QTimer::singleShot(0, this, &TfrmMain::LogPrinterResolutions);
         QTimer::singleShot(0, this, &TfrmMain::BuildPages);
     }

@@ -203,12 +203,18 @@ void TfrmMain::BuildMenu()
     ListBoxItem5->setEnabled(false);
     ListBoxItem4 = ListBox1->addItem(QStringLiteral("ListBoxItem4"), QStringLiteral("Beenden"));
     drawer->addWidget(ListBox1);
+    drawer->addStretch();
+}
 
+void TfrmMain::BuildMenuTestControls()
+{
+    // A text box is costly to make (its document and scroller) and hidden anyway, so it comes
+    // with the other pages, after the first picture.
+    auto* drawer = static_cast<QVBoxLayout*>(MultiView1->drawer()->layout());
     testButton = Button(MultiView1->drawer(), "testButton", QStringLiteral("Test"));
     testMemo = Named(new QPlainTextEdit(MultiView1->drawer()), "testMemo");
-    drawer->addWidget(testButton);
-    drawer->addWidget(testMemo);
-    drawer->addStretch();
+    drawer->insertWidget(drawer->indexOf(ListBox1) + 1, testButton);
+    drawer->insertWidget(drawer->indexOf(testButton) + 1, testMemo);
 }
 
 void TfrmMain::BuildStatusLine()

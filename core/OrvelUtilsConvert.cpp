@@ -38,16 +38,39 @@ struct TParsedDateTime
     bool HasTime = false;
 };
 
+// The patterns depend on the separators, which a program sets once: each thread compiles a
+// pattern again only when they changed, not at every call.
+const QRegularExpression& DateTimePattern()
+{
+    thread_local QChar date, time;
+    thread_local QRegularExpression re;
+    if (re.pattern().isEmpty() || date != GFormatSettings.DateSeparator ||
+        time != GFormatSettings.TimeSeparator) {
+        date = GFormatSettings.DateSeparator;
+        time = GFormatSettings.TimeSeparator;
+        re.setPattern(QStringLiteral("^\\s*(?:(\\d{1,2})%1(\\d{1,2})(?:%1(\\d{1,4}))?)?\\s*"
+                                     "(?:(\\d{1,2})%2(\\d{1,2})(?:%2(\\d{1,2})(?:[.,](\\d{1,3}))?)?)?\\s*$")
+                          .arg(QRegularExpression::escape(date), QRegularExpression::escape(time)));
+    }
+    return re;
+}
+
+const QRegularExpression& FloatPattern()
+{
+    thread_local QChar decimal;
+    thread_local QRegularExpression re;
+    if (re.pattern().isEmpty() || decimal != GFormatSettings.DecimalSeparator) {
+        decimal = GFormatSettings.DecimalSeparator;
+        re.setPattern(QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$")
+                          .arg(QRegularExpression::escape(decimal)));
+    }
+    return re;
+}
+
 // Day.month[.year] and/or hours:minutes[:seconds[.milliseconds]].
 bool ParseDateTime(const QString& S, TParsedDateTime& AResult)
 {
-    const QString ds = QRegularExpression::escape(GFormatSettings.DateSeparator);
-    const QString ts = QRegularExpression::escape(GFormatSettings.TimeSeparator);
-    const QRegularExpression re(
-        QStringLiteral("^\\s*(?:(\\d{1,2})%1(\\d{1,2})(?:%1(\\d{1,4}))?)?\\s*"
-                       "(?:(\\d{1,2})%2(\\d{1,2})(?:%2(\\d{1,2})(?:[.,](\\d{1,3}))?)?)?\\s*$")
-            .arg(ds, ts));
-    const auto m = re.match(S);
+    const auto m = DateTimePattern().match(S);
     if (!m.hasMatch())
         return false;
     AResult.HasDate = m.hasCaptured(1);
@@ -159,9 +182,7 @@ double MyStrToFloat(const QString& S)
     if (Empty(S))
         return 0.0;
     const QString t = TrimText(S);
-    const QString sep = QRegularExpression::escape(GFormatSettings.DecimalSeparator);
-    const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$").arg(sep));
-    if (!re.match(t).hasMatch())
+    if (!FloatPattern().match(t).hasMatch())
         throw NotValid(S, "floating point value");
     QString c = t;
     c.replace(GFormatSettings.DecimalSeparator, u'.');
@@ -240,7 +261,8 @@ QDate MyStrToDate(const QString& S)
 
 QTime StrToTimeMS(const QString& ATime)
 {
-    const QStringList parts = ATime.split(QRegularExpression(QStringLiteral("[:.]")));
+    static const QRegularExpression separators(QStringLiteral("[:.]"));
+    const QStringList parts = ATime.split(separators);
     if (parts.size() != 4)
         throw NotValid(ATime, "time");
     int v[4];

@@ -3,9 +3,10 @@
 #include "OrvelUtils.h"
 
 #include <QFile>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QStringDecoder>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
 
 namespace zelvo {
 
@@ -73,17 +74,20 @@ QString StreamToString(QIODevice* AStream)
 
 QString GetLocalIP()
 {
-    const QString host = QHostInfo::localHostName();
-    if (host.isEmpty())
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
         return QString();
-    const QHostInfo info = QHostInfo::fromName(host);
-    if (info.error() != QHostInfo::NoError)
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
         return QString();
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
-    }
-    return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    return ok ? QString::fromLatin1(text) : QString();
 }
 
 bool ParamStrContains(const QString& AParam)

@@ -1,31 +1,65 @@
 #include "PrinterQueue.h"
 
+#include "OnDemandLibrary.h"
+
 #include <cups/cups.h>
 
 namespace zelvo {
 
+namespace {
+
+// libcups is opened at the first print (TOnDemandLibrary), not at program start; Qt's print
+// support opens the same library then.
+struct TCupsLibrary
+{
+    decltype(&cupsGetNamedDest) getNamedDest;
+    decltype(&cupsGetOption) getOption;
+    decltype(&cupsFreeDests) freeDests;
+    decltype(&cupsLastError) lastError;
+    decltype(&cupsLastErrorString) lastErrorString;
+};
+
+const TCupsLibrary& Cups()
+{
+    static const TCupsLibrary api = [] {
+        static const TOnDemandLibrary cups("libcups.so.2");
+        return TCupsLibrary{
+            cups.Function<cups_dest_t*(http_t*, const char*, const char*)>("cupsGetNamedDest"),
+            cups.Function<const char*(const char*, int, cups_option_t*)>("cupsGetOption"),
+            cups.Function<void(int, cups_dest_t*)>("cupsFreeDests"),
+            cups.Function<ipp_status_t()>("cupsLastError"),
+            cups.Function<const char*()>("cupsLastErrorString"),
+        };
+    }();
+    return api;
+}
+
+} // namespace
+
 TQueueState queueState(const QString& APrinterName)
 {
+    const TCupsLibrary& cups = Cups();
     TQueueState state;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, APrinterName.toUtf8().constData(), nullptr);
+    cups_dest_t* dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, APrinterName.toUtf8().constData(), nullptr);
     if (!dest)
         return state;
-    const auto option = [dest](const char* AName) {
-        return QString::fromUtf8(cupsGetOption(AName, dest->num_options, dest->options));
+    const auto option = [&cups, dest](const char* AName) {
+        return QString::fromUtf8(cups.getOption(AName, dest->num_options, dest->options));
     };
     if (option("printer-is-accepting-jobs") == QLatin1String("false"))
         state.refusal = TQueueRefusal::Rejecting;
     else if (option("printer-state").toInt() == IPP_PSTATE_STOPPED)
         state.refusal = TQueueRefusal::Stopped;
     state.message = option("printer-state-message");
-    cupsFreeDests(1, dest);
+    cups.freeDests(1, dest);
     return state;
 }
 
 QString lastSubmissionError()
 {
-    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE ? QString()
-                                                            : QString::fromUtf8(cupsLastErrorString());
+    const TCupsLibrary& cups = Cups();
+    return cups.lastError() <= IPP_STATUS_OK_EVENTS_COMPLETE ? QString()
+                                                             : QString::fromUtf8(cups.lastErrorString());
 }
 
 } // namespace zelvo

@@ -1,12 +1,12 @@
 #include "HttpClient.h"
 
+#include "CurlLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <chrono>
 #include <curl/curl.h>
-#include <mutex>
-#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 namespace zelvo {
@@ -18,12 +18,6 @@ using Clock = std::chrono::steady_clock;
 CURL* curlOf(void* AHandle)
 {
     return static_cast<CURL*>(AHandle);
-}
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Scheme, host and port only: paths of remote calls carry session tokens and password hashes,
@@ -157,7 +151,7 @@ int onProgress(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
         return 0;
     // Silence counts only once the connection (tunnel and TLS included) stands.
     curl_off_t pretransfer = 0;
-    curl_easy_getinfo(transfer->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    Curl().easy_getinfo(transfer->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     const auto now = Clock::now();
     if (pretransfer == 0) {
         transfer->lastActivity = now;
@@ -172,7 +166,7 @@ int onProgress(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 CURLcode onSslContext(CURL*, void* ASslCtx, void* AUser)
 {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ASslCtx));
+    X509_STORE* store = Curl().ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ASslCtx));
     const QByteArray& path = *static_cast<const QByteArray*>(AUser);
     if (!store || X509_STORE_load_file(store, path.constData()) != 1)
         return CURLE_SSL_CACERT_BADFILE;
@@ -199,28 +193,27 @@ bool HttpResponse::hasHeader(const QByteArray& AName) const
 
 HttpClient::HttpClient()
 {
-    initCurlOnce();
-    FShare = curl_share_init();
-    curl_share_setopt(static_cast<CURLSH*>(FShare), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    FShare = Curl().share_init();
+    Curl().share_setopt(static_cast<CURLSH*>(FShare), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     disconnect();
 }
 
 HttpClient::~HttpClient()
 {
-    curl_easy_cleanup(curlOf(FCurl));
-    curl_share_cleanup(static_cast<CURLSH*>(FShare));
+    Curl().easy_cleanup(curlOf(FCurl));
+    Curl().share_cleanup(static_cast<CURLSH*>(FShare));
 }
 
 void HttpClient::disconnect()
 {
     // The easy handle owns the connection cache; the share keeps the cookies across handles.
     if (FCurl)
-        curl_easy_cleanup(curlOf(FCurl));
-    FCurl = curl_easy_init();
+        Curl().easy_cleanup(curlOf(FCurl));
+    FCurl = Curl().easy_init();
     if (!FCurl)
         throw Exception(QStringLiteral("HttpClient: libcurl could not create a handle"));
-    curl_easy_setopt(curlOf(FCurl), CURLOPT_SHARE, FShare);
-    curl_easy_setopt(curlOf(FCurl), CURLOPT_COOKIEFILE, "");
+    Curl().easy_setopt(curlOf(FCurl), CURLOPT_SHARE, FShare);
+    Curl().easy_setopt(curlOf(FCurl), CURLOPT_COOKIEFILE, "");
 }
 
 void HttpClient::setProxy(const QString& AHost, int APort, const QString& AUserName, const QString& APassword)
@@ -294,7 +287,7 @@ void HttpClient::abort()
 HttpResponse HttpClient::get(const QString& AUrl)
 {
     HttpTransfer transfer;
-    curl_easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
     return perform("GET", AUrl, transfer);
 }
 
@@ -302,9 +295,9 @@ HttpResponse HttpClient::post(const QString& AUrl, const QByteArray& ABody, cons
 {
     HttpTransfer transfer;
     CURL* curl = curlOf(FCurl);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABody.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ABody.constData());
+    Curl().easy_setopt(curl, CURLOPT_POST, 1L);
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ABody.size()));
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, ABody.constData());
     return perform("POST", AUrl, transfer, {{"Content-Type", AContentType}});
 }
 
@@ -316,7 +309,7 @@ HttpResponse HttpClient::download(const QString& AUrl, const QString& AFileName)
                             .arg(AFileName, file.errorString()));
     HttpTransfer transfer;
     transfer.file = &file;
-    curl_easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
     HttpResponse response = perform("GET", AUrl, transfer);
     if (!file.flush())
         throw Exception(QStringLiteral("HttpClient:Download: cannot write the file %1: %2")
@@ -329,54 +322,54 @@ HttpResponse HttpClient::download(const QString& AUrl, const QString& AFileName)
 void HttpClient::applySettings(HttpTransfer& ATransfer)
 {
     CURL* curl = curlOf(FCurl);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // The path goes out as built: a parameter that is exactly "." or ".." is a path segment of its
     // own, which libcurl would otherwise fold away with the one before it.
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(FMaxRedirects));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout));
+    Curl().easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(FMaxRedirects));
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout));
     const QByteArray agent = FUserAgent.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.isEmpty() ? nullptr : agent.constData());
+    Curl().easy_setopt(curl, CURLOPT_USERAGENT, agent.isEmpty() ? nullptr : agent.constData());
 
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // The trust store is built per connection, so a changed CA setting applies at once.
-    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    Curl().easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     if (FCaFile.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+        Curl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, nullptr);
     } else {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &FCaFileName);
+        Curl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+        Curl().easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &FCaFileName);
     }
 
     // An empty proxy also keeps http_proxy and friends from the environment out.
     const QByteArray proxyHost = FProxyHost.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
+    Curl().easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
     if (!FProxyHost.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(FProxyPort));
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        Curl().easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        Curl().easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(FProxyPort));
+        Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
         const QByteArray user = FProxyUserName.toUtf8();
         const QByteArray password = FProxyPassword.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.isEmpty() ? nullptr : user.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, user.isEmpty() ? nullptr : password.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+        Curl().easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.isEmpty() ? nullptr : user.constData());
+        Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, user.isEmpty() ? nullptr : password.constData());
+        Curl().easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        Curl().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        Curl().easy_setopt(curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
 }
 
 HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpTransfer& ATransfer,
@@ -397,28 +390,28 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
 
     struct curl_slist* headers = nullptr;
     for (const auto& [name, value] : FRequestHeaders)
-        headers = curl_slist_append(headers, (name + ": " + value).constData());
+        headers = Curl().slist_append(headers, (name + ": " + value).constData());
     for (const auto& [name, value] : AExtraHeaders)
-        headers = curl_slist_append(headers, (name + ": " + value).constData());
+        headers = Curl().slist_append(headers, (name + ": " + value).constData());
     // No "Expect: 100-continue" round trip before request bodies.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    headers = Curl().slist_append(headers, "Expect:");
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     const QByteArray url = AUrl.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = Curl().easy_perform(curl);
 
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
-    curl_slist_free_all(headers);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    Curl().slist_free_all(headers);
 
     HttpResponse& response = ATransfer.response;
     char* effective = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (Curl().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         response.effectiveUrl = QString::fromUtf8(effective);
 
     if (code == CURLE_OK)
@@ -433,7 +426,7 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
         throw Exception(QStringLiteral("%1: %2").arg(target, ATransfer.fileError));
 
     long connectCode = 0;
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    Curl().easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     // Proxies answer a refused login with 407, some with 401.
     if (connectCode == 407 || connectCode == 401)
         throw Exception(QStringLiteral("%1: the proxy %2:%3 refused the credentials (status %4)")
@@ -447,7 +440,7 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
                             .arg(connectCode));
 
     const QString detail =
-        errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+        errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(Curl().easy_strerror(code));
     throw Exception(QStringLiteral("%1: %2").arg(target, detail));
 }
 

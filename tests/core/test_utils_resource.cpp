@@ -3,7 +3,7 @@
 #include "test_utils_support.h"
 
 #include <QBuffer>
-#include <QHostAddress>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 using namespace zelvo;
@@ -41,8 +41,9 @@ TEST(UtilsResources, EmptyNameIsAProgrammingError)
 TEST(UtilsNetwork, LocalIPIsEmptyOrIPv4)
 {
     const QString ip = GetLocalIP();
+    in_addr address{};
     if (!ip.isEmpty()) {
-        EXPECT_EQ(QHostAddress(ip).protocol(), QAbstractSocket::IPv4Protocol) << qPrintable(ip);
+        EXPECT_EQ(inet_pton(AF_INET, ip.toLatin1().constData(), &address), 1) << qPrintable(ip);
     }
 }
 

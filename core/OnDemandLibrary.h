@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Exceptions.h"
+
+namespace zelvo {
+
+// A system library opened when it is first needed instead of at program start. libcurl and
+// libcups each bring some thirty libraries of their own (TLS, Kerberos, LDAP, Avahi); loading
+// and relocating them took a tenth of the time to the first window, for calls that come later.
+// The library stays loaded until the program ends.
+class TOnDemandLibrary
+{
+public:
+    // Raises ELibraryMissing when the library cannot be opened.
+    explicit TOnDemandLibrary(const char* ASoname);
+
+    // The function of that name; raises ELibraryMissing when the library lacks it.
+    template <typename TFunction> TFunction* Function(const char* AName) const
+    {
+        return reinterpret_cast<TFunction*>(Symbol(AName));
+    }
+
+private:
+    void* Symbol(const char* AName) const;
+
+    const char* FSoname;
+    void* FHandle;
+};
+
+class ELibraryMissing : public Exception
+{
+public:
+    using Exception::Exception;
+    QString className() const override { return QStringLiteral("ELibraryMissing"); }
+};
+
+} // namespace zelvo
