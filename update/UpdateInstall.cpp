@@ -8,10 +8,16 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zip.h>
 
@@ -151,12 +157,6 @@ void checkTargets(const QList<Entry>& AEntries, const QDir& AProgramDir)
     }
 }
 
-void syncFile(QFile& AFile)
-{
-    if (!AFile.flush() || ::fsync(AFile.handle()) != 0)
-        failFolder(QStringLiteral("cannot write %1: %2").arg(AFile.fileName(), AFile.errorString()));
-}
-
 void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
                   QFileDevice::Permissions APermissions)
 {
@@ -186,7 +186,8 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
     }
     if (written != AEntry.size)
         fail(QStringLiteral("the archive entry \"%1\" is incomplete").arg(AEntry.path));
-    syncFile(target);
+    if (!target.flush())
+        failFolder(QStringLiteral("cannot write %1: %2").arg(ATarget, target.errorString()));
     target.setPermissions(APermissions);
 }
 
@@ -218,6 +219,72 @@ QFileDevice::Permissions permissionsFor(const Entry& AEntry, const QString& AIns
         permissions |=
             QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ExeOwner | QFileDevice::ExeUser;
     return permissions;
+}
+
+// Makes everything unpacked into the staging folder durable before anything is swapped: one
+// flush of the file system instead of one wait per file, while the kernel writes the files
+// back together.
+void syncStaging(const QDir& AStaging)
+{
+    const int fd = ::open(QFile::encodeName(AStaging.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const QString error = systemError();
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        failFolder(QStringLiteral("cannot write the staging folder %1: %2").arg(AStaging.path(), error));
+}
+
+// Unpacks AFiles into AStaging, on as many threads as there are cores (at most two: unpacking
+// is bound by the disk beyond that). libzip handles are not shared between threads, so each
+// opens the archive for itself. AStep is called on the calling thread, once per file.
+void extractAll(const QString& AArchive, zip_t* AOpened, const QList<const Entry*>& AFiles,
+                const QDir& AStaging, const QDir& AProgramDir, const Entry* AProgram,
+                const std::function<void()>& AStep)
+{
+    // The biggest first, so the threads end together.
+    QList<const Entry*> order = AFiles;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Entry* A, const Entry* B) { return A->size > B->size; });
+    std::atomic<qsizetype> next{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    int reported = 0;
+    auto report = [&] {
+        for (const int now = done; reported < now; ++reported)
+            AStep();
+    };
+    auto work = [&](zip_t* AArchiveHandle, bool AOnCaller) {
+        try {
+            for (qsizetype i = next++; i < order.size() && !stop; i = next++) {
+                const Entry* entry = order[i];
+                extractEntry(AArchiveHandle, *entry, AStaging.filePath(entry->path),
+                             permissionsFor(*entry, AProgramDir.filePath(entry->path), entry == AProgram));
+                ++done;
+                if (AOnCaller)
+                    report();
+            }
+        } catch (...) {
+            stop = true;
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::thread helper;
+    ZipPtr helperArchive(nullptr, &zip_discard);
+    if (std::thread::hardware_concurrency() > 1 && order.size() > 1) {
+        helperArchive = openArchive(AArchive);
+        helper = std::thread(work, helperArchive.get(), false);
+    }
+    work(AOpened, true);
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    report();
 }
 
 void renameOver(const QString& AFrom, const QString& ATo)
@@ -340,11 +407,8 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
             AProgress(++done, steps);
     };
 
-    for (const Entry* entry : files) {
-        extractEntry(archive.get(), *entry, staging.filePath(entry->path),
-                     permissionsFor(*entry, programDir.filePath(entry->path), entry == &*programEntry));
-        step();
-    }
+    extractAll(AArchive, archive.get(), files, staging, programDir, &*programEntry, step);
+    syncStaging(staging);
 
     UpdateInstallResult result;
     result.movedProgram = programPath + QStringLiteral("_moved");

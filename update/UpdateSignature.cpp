@@ -4,8 +4,14 @@
 #include "OrvelUtils.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvo {
 
@@ -36,6 +42,59 @@ QByteArray readSignature(const QString& AFileName)
         return decoded.decoded;
     refuse(QStringLiteral("the signature file %1 holds no Ed25519 signature").arg(AFileName));
 }
+
+// Ed25519 signs the message as a whole, so version and archive must lie in one piece of memory.
+// Instead of copying the archive (tens of megabytes) behind the version, the archive is mapped
+// right behind a page that ends with the version: no copy, and the page cache serves the reads.
+// The archive is the program's own finished download, which nothing shortens while it is read.
+class TSignedMessage
+{
+public:
+    TSignedMessage(const QString& AFile, const QByteArray& AVersion)
+    {
+        const int fd = ::open(QFile::encodeName(AFile).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            refuse(QStringLiteral("cannot read %1: %2")
+                       .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            refuse(QStringLiteral("cannot read %1: not a file").arg(AFile));
+        }
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const auto archive = static_cast<size_t>(info.st_size);
+        FLength = page + archive;
+        void* base = ::mmap(nullptr, FLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) {
+            ::close(fd);
+            refuse(QStringLiteral("cannot read %1: %2")
+                       .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        FBase = static_cast<unsigned char*>(base);
+        const bool mapped = archive == 0 || ::mmap(FBase + page, archive, PROT_READ, MAP_PRIVATE | MAP_FIXED,
+                                                   fd, 0) != MAP_FAILED;
+        const int error = errno;
+        ::close(fd);
+        if (!mapped)
+            refuse(QStringLiteral("cannot read %1: %2")
+                       .arg(AFile, QString::fromLocal8Bit(std::strerror(error))));
+        FData = FBase + page - AVersion.size();
+        std::memcpy(FData, AVersion.constData(), static_cast<size_t>(AVersion.size()));
+        FSize = static_cast<size_t>(AVersion.size()) + archive;
+    }
+    ~TSignedMessage() { ::munmap(FBase, FLength); }
+    TSignedMessage(const TSignedMessage&) = delete;
+    TSignedMessage& operator=(const TSignedMessage&) = delete;
+
+    const unsigned char* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+
+private:
+    unsigned char* FBase = nullptr;
+    size_t FLength = 0;
+    unsigned char* FData = nullptr;
+    size_t FSize = 0;
+};
 
 } // namespace
 
@@ -72,15 +131,7 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
         refuse(QStringLiteral("the release public key is not a base64 Ed25519 key"));
     const QByteArray signature = readSignature(ASignatureFile);
 
-    QFile file(AFile);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, file.errorString()));
-    // Ed25519 signs the message as a whole, so version and archive go into one buffer.
-    QByteArray message = AVersion.toUtf8();
-    const qsizetype versionBytes = message.size();
-    message.resize(versionBytes + file.size());
-    if (file.read(message.data() + versionBytes, file.size()) != file.size())
-        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, file.errorString()));
+    const TSignedMessage message(AFile, AVersion.toUtf8());
 
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -90,9 +141,9 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         refuse(QStringLiteral("the release public key cannot be used"));
-    const int verdict = EVP_DigestVerify(
-        ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()), kSignatureSize,
-        reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()));
+    const int verdict =
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                         kSignatureSize, message.Data(), message.Size());
     if (verdict != 1)
         refuse(QStringLiteral("the signature of %1 does not match the release key and version %2")
                    .arg(AFile, AVersion));
