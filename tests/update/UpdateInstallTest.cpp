@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 #include <zip.h>
 
 using namespace zelvo;
-using zelvo::test::TTestMount;
 using ::testing::HasSubstr;
+using zelvo::test::TTestMount;
 
 namespace {
 
@@ -185,8 +186,12 @@ TEST_F(UpdateInstallTest, SwapsInTheNewFilesAndKeepsTheOldProgramBeside)
     writeFile(programFile() + "_moved", "build before last");
     makeSignedArchive(goodEntries());
     QList<QPair<int, int>> steps;
+    QList<QThread*> reporters;
 
-    const UpdateInstallResult result = install([&](int ADone, int ATotal) { steps.append({ADone, ATotal}); });
+    const UpdateInstallResult result = install([&](int ADone, int ATotal) {
+        steps.append({ADone, ATotal});
+        reporters.append(QThread::currentThread());
+    });
 
     EXPECT_EQ(readFile(programFile()), kNewProgram);
     EXPECT_TRUE(QFileInfo(programFile()).isExecutable());
@@ -197,8 +202,11 @@ TEST_F(UpdateInstallTest, SwapsInTheNewFilesAndKeepsTheOldProgramBeside)
     EXPECT_EQ(readFile(programDir() + "/report01.fr3"), "operator's template");
     EXPECT_FALSE(QFileInfo::exists(programDir() + "/" + UpdateStagingFolderName()));
     EXPECT_EQ(result.files, QStringList({"resources/logo.svg", "zelvo", "lib/libextra.so.1"}));
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_EQ(steps.last(), qMakePair(6, 6));
+    // Every file once unpacked and once moved, counted up in order and told on the caller's
+    // thread, however many threads unpack.
+    const QList<QPair<int, int>> expected = {{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(reporters, QList<QThread*>(6, QThread::currentThread()));
 }
 
 TEST_F(UpdateInstallTest, TheNewProgramIsExecutableWhateverTheArchiveSays)

@@ -1,0 +1,42 @@
+#include "OnDemandLibrary.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelvo;
+
+namespace {
+
+TEST(OnDemandLibrary, CallsAFunctionOfALibraryOpenedLate)
+{
+    const TOnDemandLibrary z("libz.so.1");
+    const auto version = z.Function<const char*()>("zlibVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_STRNE(version(), "");
+}
+
+TEST(OnDemandLibrary, AMissingLibraryOrFunctionIsNamedInTheError)
+{
+    struct Case
+    {
+        const char* Soname;
+        const char* Function;
+        const char* Named;
+    };
+    const Case cases[] = {
+        {"libzelvo-not-installed.so.9", nullptr, "libzelvo-not-installed.so.9"},
+        {"libz.so.1", "zelvoNoSuchFunction", "zelvoNoSuchFunction"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Named);
+        try {
+            const TOnDemandLibrary library(c.Soname);
+            if (c.Function)
+                library.Function<void()>(c.Function);
+            ADD_FAILURE() << "no error";
+        } catch (const ELibraryMissing& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.Named))) << e.what();
+        }
+    }
+}
+
+} // namespace
