@@ -33,14 +33,13 @@ void renderMemo(QPainter& APainter, const ReportObject& AObject, const QRectF& A
         // Point sizes resolve through the device's dpi; scale them so the text keeps its size in mm.
         const double deviceDpi = APainter.device() ? APainter.device()->logicalDpiY() : 96.0;
         font.setPointSizeF(AObject.font.pointSize * AScale.y * 25.4 / deviceDpi);
-        APainter.save();
-        APainter.setClipRect(ARect, Qt::IntersectClip);
         APainter.setFont(font);
         APainter.setPen(AObject.font.color);
         const QRectF textRect = ARect.adjusted(TextGapX * AScale.x, TextGapY * AScale.y, -TextGapX * AScale.x,
                                                -TextGapY * AScale.y);
+        // Text that does not fit is clipped to its rectangle by drawText itself, and only then: a
+        // clip of our own around every memo doubled the page's drawing commands.
         APainter.drawText(textRect, int(AObject.alignment) | Qt::TextWordWrap, AObject.text);
-        APainter.restore();
     }
     if (AObject.frame != FrameNone) {
         APainter.setPen(penOf(AObject, AScale));

@@ -17,7 +17,10 @@ for b in "$build"/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   name=$(basename "$b")
   echo "== $name"
-  if ! "$b" --benchmark_min_time=0.2; then
+  # Five repetitions in random order across a program's benchmarks, reported as
+  # medians: a slow spell of the machine then falls on measure and baseline alike.
+  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true; then
     echo "== $name failed" >&2
     failed+=("$name")
   fi

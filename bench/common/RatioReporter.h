@@ -39,8 +39,11 @@ inline void ReportRatio(const std::string& AName, double ARatio, double AGoal, c
     }
 }
 
-// Console output as usual, plus each run's mean real time per iteration, so a
+// Console output as usual, plus each run's real time per iteration, so a
 // benchmark can report its figure as a ratio against a baseline of the same run.
+// With repetitions (./zelvo.sh bench runs them interleaved at random, so that a
+// slow spell of the machine falls on measure and baseline alike) the figure is
+// the median of the repetitions.
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -53,25 +56,41 @@ public:
 
     void ReportRuns(const std::vector<Run>& ARuns) override
     {
-        for (const Run& run : ARuns)
-            if (run.iterations > 0 && !run.error_occurred && run.run_type == Run::RT_Iteration)
-                FMeans[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        for (const Run& run : ARuns) {
+            if (run.iterations <= 0 || run.error_occurred)
+                continue;
+            const double perIteration = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                FMedians[run.run_name.str()] = perIteration;
+            else if (run.run_type == Run::RT_Iteration)
+                FMeans[run.benchmark_name()] = perIteration;
+        }
         ConsoleReporter::ReportRuns(ARuns);
     }
 
-    // The ratio of two runs' means; no figure when either run is missing.
+    // The ratio of two runs' times; no figure when either run is missing.
     void PrintRatio(const std::string& AName, const std::string& AMeasured, const std::string& ABaseline,
                     double AGoal = KNoGoal) const
     {
-        const auto measured = FMeans.find(AMeasured);
-        const auto baseline = FMeans.find(ABaseline);
-        const bool known = measured != FMeans.end() && baseline != FMeans.end() && baseline->second > 0;
-        ReportRatio(AName, known ? measured->second / baseline->second : -1, AGoal,
-                    AMeasured + " / " + ABaseline);
+        const double measured = TimeOf(AMeasured);
+        const double baseline = TimeOf(ABaseline);
+        const bool known = measured >= 0 && baseline > 0;
+        ReportRatio(AName, known ? measured / baseline : -1, AGoal, AMeasured + " / " + ABaseline);
     }
 
 private:
+    // The median of the repetitions when there were several, else the one run's mean; -1 when unknown.
+    double TimeOf(const std::string& ABenchmark) const
+    {
+        if (const auto median = FMedians.find(ABenchmark); median != FMedians.end())
+            return median->second;
+        if (const auto mean = FMeans.find(ABenchmark); mean != FMeans.end())
+            return mean->second;
+        return -1;
+    }
+
     std::map<std::string, double> FMeans;
+    std::map<std::string, double> FMedians;
 };
 
 } // namespace zelvo

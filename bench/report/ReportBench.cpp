@@ -132,10 +132,11 @@ BENCHMARK(BM_PlainPainterPdf)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
+    // Its flags are read before the application object switches to the user's locale.
+    benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("report engine vs plain QPainter, 10 tickets to PDF", "BM_ReportToPdf/10/real_time",

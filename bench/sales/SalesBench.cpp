@@ -163,6 +163,8 @@ BENCHMARK(BM_PlainSelectBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Its flags are read before the application object switches to the user's locale.
+    benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     QTemporaryDir temp;
     SetProgramLocation(
@@ -173,7 +175,6 @@ int main(int argc, char** argv)
     Dm->Init();
     SeedDay();
 
-    benchmark::Initialize(&argc, argv);
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("journal write of a 10-ticket purchase vs prepared insert",

@@ -122,6 +122,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Its flags are read before the application object switches to the user's locale.
+    benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -165,7 +167,6 @@ int main(int argc, char** argv)
         result = 1;
     } else {
         GHotspotId = hotspot.captured(1);
-        benchmark::Initialize(&argc, argv);
         zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",

@@ -142,6 +142,8 @@ BENCHMARK(BM_UpsertBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Its flags are read before the application object switches to the user's locale.
+    benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     GTemp = &temp;
@@ -150,7 +152,6 @@ int main(int argc, char** argv)
     RegisterStoreUnits();
     InitUnits();
 
-    benchmark::Initialize(&argc, argv);
     zelvo::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("LogSave of 10000 lines vs prepared bulk insert", "BM_LogSave/real_time",
