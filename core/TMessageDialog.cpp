@@ -141,7 +141,7 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     if (host && host->isVisible()) {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        FBackdrop = host->grab();
+        FHost = host;
         setGeometry(host->geometry());
     }
 
@@ -194,10 +194,16 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     card->addLayout(top);
     card->addLayout(buttons);
 
+    // Centred between stretches, not by alignment: a row asks the card for its height at the
+    // width it really gets, so a wrapped text keeps all its lines.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(FCard);
+    row->addStretch();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch();
-    outer->addWidget(FCard, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch();
 }
 
@@ -227,11 +233,14 @@ bool TMessageDialog::Ask()
 
 void TMessageDialog::paintEvent(QPaintEvent* AEvent)
 {
-    if (FBackdrop.isNull())
+    if (!FHost)
         return QDialog::paintEvent(AEvent);
+    // The window is drawn under the cover where it is needed rather than kept as a picture: a
+    // picture of it would take as much memory as the window itself, for as long as the box shows.
     QPainter p(this);
-    p.drawPixmap(rect(), FBackdrop);
-    p.fillRect(rect(), QColor(0, 0, 0, 140));
+    FHost->render(&p, AEvent->rect().topLeft(), QRegion(AEvent->rect()),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    p.fillRect(AEvent->rect(), QColor(0, 0, 0, 140));
 }
 
 } // namespace zelvo

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -50,7 +51,7 @@ private:
     QFrame* FCard;
     QLabel* FText;
     QList<QPushButton*> FButtons;
-    QPixmap FBackdrop;
+    QPointer<QWidget> FHost; // the window the box covers, if any
     bool FAnswer = false;
 };
 

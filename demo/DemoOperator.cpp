@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -129,12 +131,21 @@ void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const
     // A message box belongs in the picture of the window it speaks over.
     if (auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget()); box && box->isVisible())
         area |= box->frameGeometry();
-    QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (picture.isNull())
-        picture = window->grab();
     const QString path = FShots.filePath(AFile);
-    if (!picture.save(path))
-        Fail(QStringLiteral("cannot write the screenshot ") + path);
+    // ImageMagick takes the picture from the X server, outside the program: a grab inside it
+    // would add two window-sized images to the memory the walk is measured by.
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    const QString crop =
+        QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    if (import.isEmpty() ||
+        QProcess::execute(import, {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                   crop, QStringLiteral("+repage"), QStringLiteral("png:") + path}) != 0) {
+        QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        if (picture.isNull())
+            picture = window->grab();
+        if (!picture.save(path))
+            Fail(QStringLiteral("cannot write the screenshot ") + path);
+    }
     Log(QStringLiteral("  screenshot %1").arg(path));
 }
 

@@ -154,18 +154,28 @@ TEST(DialogTest, EveryKindThroughEveryPathHasTheSameLookAndTouchSizedButtons)
     EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
 }
 
-TEST(DialogTest, LongTechnicalTextsWrapInsideTheBox)
+TEST(DialogTest, LongTechnicalTextsWrapInsideTheBoxWithEveryLineShown)
 {
     const QString text =
         QStringLiteral("Keine Verbindung zum Server.\r\nExecuteCommand:Command=TServerMethods1."
                        "GetMethod;HttpClient:GET http://127.0.0.1:40312/datasnap/rest/"
                        "TServerMethods1/GetMethod/0123456789abcdef0123456789abcdef/");
-    TMessageDialog box(TDialogKind::Error, text);
-    box.show();
-    QApplication::processEvents();
-    EXPECT_LE(box.TextLabel()->sizeHint().width(), box.Card()->maximumWidth());
-    EXPECT_EQ(box.TextLabel()->text().remove(QChar(0x200B)), text);
-    box.close();
+    // Over a window the box is as large as the window, far wider than its card.
+    QWidget host;
+    host.resize(977, 1051);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (QWidget* window : {static_cast<QWidget*>(nullptr), &host}) {
+        SCOPED_TRACE(window ? "over its window" : "on its own");
+        TMessageDialog box(TDialogKind::Error, text, window);
+        box.show();
+        QApplication::processEvents();
+        const QLabel* label = box.TextLabel();
+        EXPECT_LE(label->width(), box.Card()->maximumWidth());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the last lines are cut off";
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+        box.close();
+    }
 }
 
 // An object whose event handler fails, as a faulty click handler would.
