@@ -1,3 +1,9 @@
+// The block cipher without OpenSSL's provider machinery: the first cipher fetched through EVP loads
+// the configuration and builds the provider's method tables, about 3 ms and 2 MB at every start-up
+// for a few blocks of settings text. The low-level functions, deprecated in OpenSSL 3, run the same
+// AES code.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "Exceptions.h"
 #include "OrvelUtils.h"
 
@@ -5,8 +11,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
-#include <memory>
-#include <openssl/evp.h>
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
 
 namespace zelvo {
 
@@ -22,27 +28,21 @@ const QString& FormatError()
     return s;
 }
 
-using TCipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
 // Each 16-byte block on its own under the key (electronic-codebook mode).
 QByteArray AesEcb(const QByteArray& AIn, const QByteArray& AKey, bool AEncrypt)
 {
     ZASSERT(AKey.size() == 32);
     ZASSERT(AIn.size() % kBlock == 0);
-    TCipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    const auto* key = reinterpret_cast<const unsigned char*>(AKey.constData());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key, nullptr, AEncrypt ? 1 : 0) != 1)
+    AES_KEY key;
+    const auto* raw = reinterpret_cast<const unsigned char*>(AKey.constData());
+    if ((AEncrypt ? AES_set_encrypt_key(raw, 256, &key) : AES_set_decrypt_key(raw, 256, &key)) != 0)
         throw Exception(QStringLiteral("AES:cipher set-up failed"));
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    QByteArray out(AIn.size() + kBlock, Qt::Uninitialized);
-    int len = 0;
-    int fin = 0;
+    QByteArray out(AIn.size(), Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const unsigned char*>(AIn.constData());
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(AIn.constData()),
-                         static_cast<int>(AIn.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), o + len, &fin) != 1)
-        throw Exception(QStringLiteral("AES:cipher failed"));
-    out.resize(len + fin);
+    for (qsizetype at = 0; at < AIn.size(); at += kBlock)
+        AEncrypt ? AES_encrypt(in + at, o + at, &key) : AES_decrypt(in + at, o + at, &key);
+    OPENSSL_cleanse(&key, sizeof key);
     return out;
 }
 
@@ -175,11 +175,7 @@ QString MD5(const QString& AText)
         const char16_t u = AText[i].unicode();
         bytes[i] = u > 127 ? '?' : static_cast<char>(u);
     }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.constData(), bytes.size(), md, &len, EVP_md5(), nullptr) != 1)
-        throw Exception(QStringLiteral("MD5:digest failed"));
-    return QByteArray(reinterpret_cast<const char*>(md), len).toHex().toUpper();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 } // namespace zelvo
