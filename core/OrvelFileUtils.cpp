@@ -11,6 +11,9 @@
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace zelvo {
 
@@ -183,6 +186,34 @@ QString GetLogFileName(const QString& ASubDir, bool AFilenameWithDate)
     return r + QStringLiteral(".log");
 }
 
+namespace {
+
+// Replaces AName by a file with the lines of AList: written beside it, then renamed over it, so
+// a reader never finds half a log. Unlike QSaveFile it does not wait for the disk: the file is a
+// copy for people to read, rewritten at every start-up step, where a flush would hold up the
+// first window for milliseconds each (tens on a slow disk); the log itself reaches the database.
+void ReplaceFile(const TStringList& AList, const QString& AName)
+{
+    const QString written = AName + QStringLiteral(".new");
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(written, file.errorString()));
+    try {
+        AList.SaveToStream(file);
+        if (!file.flush())
+            throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(written, file.errorString()));
+        file.close();
+        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(AName).constData()) != 0)
+            throw Exception(QStringLiteral("Cannot replace file \"%1\". %2")
+                                .arg(AName, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        file.remove();
+        throw;
+    }
+}
+
+} // namespace
+
 void SaveLogFile()
 {
     const QString name = GetLogFileName(QStringLiteral("log"), true);
@@ -194,7 +225,7 @@ void SaveLogFile()
         // Held over the write so that the file is one consistent copy of the log.
         TStringTable* log = stLog->LockList();
         try {
-            log->SaveToFile(name, false);
+            ReplaceFile(*log, name);
             stLog->UnlockList();
         } catch (...) {
             stLog->UnlockList();

@@ -5,6 +5,8 @@
 #include "test_utils_support.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <thread>
 
@@ -158,6 +160,9 @@ TEST_F(UtilsLog, SaveLogFileWritesTheWholeLog)
 
     LogEAndSave(QStringLiteral("second"));
     EXPECT_TRUE(ReadFile(name).contains(QStringLiteral(" E second")));
+    // Each save replaces the file as a whole and leaves nothing else beside it.
+    EXPECT_EQ(QDir(QFileInfo(name).absolutePath()).entryList(QDir::Files),
+              QStringList{QFileInfo(name).fileName()});
 }
 
 TEST_F(UtilsLog, SaveLogFileReportsWhereItFailed)
