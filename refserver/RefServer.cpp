@@ -63,6 +63,9 @@ int TRefServer::Start()
     } else {
         FServer = std::make_unique<httplib::Server>();
     }
+    // A reply goes out at once: otherwise its body waits behind its headers for the client's
+    // delayed acknowledgement, 40 ms a request.
+    FServer->set_tcp_nodelay(true);
     FServer->set_keep_alive_max_count(1000);
     FServer->set_keep_alive_timeout(30);
     InstallRoutes();
