@@ -231,6 +231,8 @@ protected:
 private:
     bool QuotedMode() const { return FColDelimiter != QLatin1Char('|'); }
     QStringList QuotedCells(const QString& ARow) const;
+    // The quoted cells of row ARow, split once while the row stays the same.
+    const QStringList& CachedQuotedCells(int ARow) const;
     void FailInvalidColumn(int ACol) const;
     // FromJson(text) of the default form, read in one pass without a tree.
     bool FromJsonDefault(const QString& AJson, bool ABareArray);
@@ -241,7 +243,8 @@ private:
 
     // The cells read from a row, with the row text they were cut from: they
     // hold while the row still shares that text (the entry keeps it alive, so
-    // no other text can take its place). Known marks the cells read so far.
+    // no other text can take its place). Known marks the cells read so far of
+    // a "|" row; a quoted row is split whole.
     struct TRowCells
     {
         QString Row;

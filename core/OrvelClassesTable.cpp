@@ -128,6 +128,9 @@ void TStringTable::Changed()
 
 void TStringTable::SetColDelimiter(QChar ADelimiter)
 {
+    // Cached cells were cut at the old delimiter.
+    if (ADelimiter != FColDelimiter)
+        FCellCache.clear();
     FColDelimiter = ADelimiter;
     AStringListCsv->SetDelimiter(ADelimiter);
 }
@@ -171,7 +174,7 @@ QString TStringTable::ColType(const QString& ACol) const
 int TStringTable::ColCount() const
 {
     if (QuotedMode())
-        return Count() > 0 ? static_cast<int>(QuotedCells(GetStrings(0)).size()) : 0;
+        return Count() > 0 ? static_cast<int>(CachedQuotedCells(0).size()) : 0;
     if (AColumns->Count() > 0)
         return AColumns->Count();
     return Count() > 0 ? static_cast<int>(GetStrings(0).count(Bar)) + 1 : 0;
@@ -189,6 +192,19 @@ QStringList TStringTable::QuotedCells(const QString& ARow) const
 {
     AStringListCsv->SetDelimitedText(ARow);
     return AStringListCsv->ToStringList();
+}
+
+const QStringList& TStringTable::CachedQuotedCells(int ARow) const
+{
+    const QString& row = RowRef(ARow);
+    if (FCellCache.size() < static_cast<size_t>(Count()))
+        FCellCache.resize(Count());
+    TRowCells& entry = FCellCache[ARow];
+    if (!entry.Row.isSharedWith(row)) {
+        entry.Row = row;
+        entry.Cells = QuotedCells(row);
+    }
+    return entry.Cells;
 }
 
 void TStringTable::FailInvalidColumn(int ACol) const
@@ -226,7 +242,7 @@ QString TStringTable::GetCell(int ARow, int ACol) const
         }
         return entry.Cells.at(ACol);
     }
-    const QStringList cells = QuotedCells(GetStrings(ARow));
+    const QStringList& cells = CachedQuotedCells(ARow);
     if (ACol < 0)
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(ACol));
     return ACol < cells.size() ? cells.at(ACol) : QString();
@@ -247,7 +263,7 @@ void TStringTable::SetCell(int ARow, int ACol, const QString& AValue)
         SetStrings(ARow, pieces.join(Bar));
         return;
     }
-    QStringList cells = QuotedCells(row);
+    QStringList cells = CachedQuotedCells(ARow);
     if (ACol < 0)
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(ACol));
     while (cells.size() <= ACol)

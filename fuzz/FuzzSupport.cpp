@@ -10,6 +10,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+// Freed memory is held back 32 MB long instead of the default 256 MB: still far more than one
+// input frees, so a use after free within an input is caught, but the allocator reuses pages it has
+// touched instead of faulting in fresh ones at every input (twice as many inputs a second for
+// the upgrade target). ASAN_OPTIONS set by hand still wins.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+
 namespace zelvo::fuzz {
 
 namespace {

@@ -192,8 +192,8 @@ QString SqlParseUids(const QString& AString)
 
 QString SqlExtractTableName(const QString& ATableNameSql)
 {
-    const QStringList words =
-        ATableNameSql.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = ATableNameSql.split(blanks, Qt::SkipEmptyParts);
     if (words.isEmpty() || words.first().compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
         return ATableNameSql;
     for (int i = 1; i + 1 < words.size(); ++i) {

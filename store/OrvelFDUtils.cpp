@@ -5,7 +5,6 @@
 #include "OrvelUtils.h"
 #include "SqliteDb.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace zelvo {
@@ -16,9 +15,12 @@ namespace {
 
 QString Command(const QString& ASql)
 {
-    const QStringList words =
-        ASql.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    return words.isEmpty() ? QString() : words.first().toUpper();
+    // Runs for every statement: the first word is cut out without splitting the whole text.
+    const QStringView sql = QStringView(ASql).trimmed();
+    qsizetype end = 0;
+    while (end < sql.size() && !sql.at(end).isSpace())
+        ++end;
+    return sql.left(end).toString().toUpper();
 }
 
 // The markers ":par1", ":par2", ... in rising order while the text holds the next one.

@@ -99,9 +99,11 @@ TEST(StringTableCells, SetCellOutsideTheColumnsFailsAndLeavesTheRow)
 TEST(StringTableCells, QuotedModeParsesAndRebuildsQuotedCells)
 {
     TStringTable table;
-    table.SetColDelimiter(';');
     table.Add(R"(a;"b;c";d)");
+    EXPECT_EQ(table.GetCell(0, 0), R"(a;"b;c";d)") << "one cell while the bar splits";
+    table.SetColDelimiter(';');
     EXPECT_EQ(table.ColCount(), 3);
+    EXPECT_EQ(table.GetCell(0, 0), "a") << "cut anew at the new delimiter";
     EXPECT_EQ(table.GetCell(0, 1), "b;c");
     EXPECT_EQ(table.GetCell(0, 5), "");
     EXPECT_THROW(table.GetCell(0, -1), EListError);
