@@ -10,13 +10,18 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-// Freed memory is held back 32 MB long instead of the default 256 MB: still far more than one
-// input frees, so a use after free within an input is caught, but the allocator reuses pages it has
-// touched instead of faulting in fresh ones at every input (twice as many inputs a second for
-// the upgrade target). ASAN_OPTIONS set by hand still wins.
+// Sanitizer defaults for long runs (ASAN_OPTIONS set by hand still wins):
+// - freed memory is held back 32 MB long instead of 256 MB: still far more than one input frees,
+//   so a use after free within an input is caught, but the allocator reuses pages it has touched
+//   instead of faulting in fresh ones at every input (twice as many inputs a second);
+// - an allocation keeps the three innermost frames of its stack. The fast unwinder follows frame
+//   pointers, which Qt's libraries do not keep, so deeper frames are often heap garbage that the
+//   sanitizer's stack store keeps as ever new stacks: a target that allocates inside Qt grew by
+//   40 KB an input and reached the 2 GB limit after a million inputs. Replay a finding with
+//   ASAN_OPTIONS=malloc_context_size=30 for whole stacks.
 extern "C" const char* __asan_default_options()
 {
-    return "quarantine_size_mb=32";
+    return "quarantine_size_mb=32:malloc_context_size=3";
 }
 
 namespace zelvo::fuzz {
