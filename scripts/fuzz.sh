@@ -10,6 +10,8 @@ seconds=${2:-60}
 src=$(cd "$(dirname "$0")/.." && pwd)/fuzz
 export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$src/ubsan.supp"
+# The leaks that system libraries keep are the same as in the sanitizer run of the suite.
+export LSAN_OPTIONS="suppressions=$src/../scripts/sanitizers/lsan.supp:print_suppressions=0"
 findings=$build/fuzz-findings
 mkdir -p "$findings"
 status=0
