@@ -102,7 +102,8 @@ TEST(UtilsMyEncode, RoundTrips)
 
 TEST(UtilsMyEncode, EveryEncodingDiffers)
 {
-    const QString t = QStringLiteral("secret");
+    // One random character per seven: a text of six would give the same encoding once in 250.
+    const QString t = QStringLiteral("a secret of some length");
     EXPECT_NE(MyEncode(t), MyEncode(t));
 }
 
