@@ -231,8 +231,6 @@ protected:
 private:
     bool QuotedMode() const { return FColDelimiter != QLatin1Char('|'); }
     QStringList QuotedCells(const QString& ARow) const;
-    // The quoted cells of row ARow, split once while the row stays the same.
-    const QStringList& CachedQuotedCells(int ARow) const;
     void FailInvalidColumn(int ACol) const;
     // FromJson(text) of the default form, read in one pass without a tree.
     bool FromJsonDefault(const QString& AJson, bool ABareArray);
@@ -244,7 +242,7 @@ private:
     // The cells read from a row, with the row text they were cut from: they
     // hold while the row still shares that text (the entry keeps it alive, so
     // no other text can take its place). Known marks the cells read so far of
-    // a "|" row; a quoted row is split whole.
+    // a "|" row; a quoted row is split whole and marks them all.
     struct TRowCells
     {
         QString Row;
@@ -252,6 +250,10 @@ private:
         quint64 Known = 0;
     };
     static constexpr int KCachedColumns = 64;
+    // The cache entry of row ARow, emptied when the row's text has changed.
+    TRowCells& RowCells(int ARow) const;
+    // The quoted cells of row ARow, split once while the row stays the same.
+    const QStringList& CachedQuotedCells(int ARow) const;
     // First row per folded-key hash of one column, for the rows 0..Rows-1.
     struct TColumnIndex
     {

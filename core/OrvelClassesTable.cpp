@@ -194,7 +194,7 @@ QStringList TStringTable::QuotedCells(const QString& ARow) const
     return AStringListCsv->ToStringList();
 }
 
-const QStringList& TStringTable::CachedQuotedCells(int ARow) const
+TStringTable::TRowCells& TStringTable::RowCells(int ARow) const
 {
     const QString& row = RowRef(ARow);
     if (FCellCache.size() < static_cast<size_t>(Count()))
@@ -202,7 +202,18 @@ const QStringList& TStringTable::CachedQuotedCells(int ARow) const
     TRowCells& entry = FCellCache[ARow];
     if (!entry.Row.isSharedWith(row)) {
         entry.Row = row;
-        entry.Cells = QuotedCells(row);
+        entry.Cells.clear();
+        entry.Known = 0;
+    }
+    return entry;
+}
+
+const QStringList& TStringTable::CachedQuotedCells(int ARow) const
+{
+    TRowCells& entry = RowCells(ARow);
+    if (!entry.Known) {
+        entry.Cells = QuotedCells(entry.Row);
+        entry.Known = ~quint64(0);
     }
     return entry.Cells;
 }
@@ -225,14 +236,7 @@ QString TStringTable::GetCell(int ARow, int ACol) const
         if (ACol >= KCachedColumns)
             return ExtractWord(static_cast<unsigned>(ACol + 1), row, BarText);
         // Each cell is cut out once and then handed out shared while its row stays the same.
-        if (FCellCache.size() < static_cast<size_t>(Count()))
-            FCellCache.resize(Count());
-        TRowCells& entry = FCellCache[ARow];
-        if (!entry.Row.isSharedWith(row)) {
-            entry.Row = row;
-            entry.Cells.clear();
-            entry.Known = 0;
-        }
+        TRowCells& entry = RowCells(ARow);
         const quint64 bit = quint64(1) << ACol;
         if (!(entry.Known & bit)) {
             if (entry.Cells.size() <= ACol)
