@@ -38,6 +38,14 @@ protected:
         conn.SetParam(QStringLiteral("Database"), DbName());
         return ExecSql(&conn, ASql);
     }
+
+    // The log table's texts in the order they were stored.
+    QStringList StoredLog()
+    {
+        return Query(QStringLiteral(
+                         "select group_concat(text, '~') from (select text from log order by rowid)"))
+            .split(QLatin1Char('~'));
+    }
 };
 
 TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunNoSection)
@@ -99,10 +107,7 @@ TEST_F(StoreDataModule, EachLineOfARunIsStoredOnceStartingWithTheSeparator)
     const QStringList run1 = LogLines();
     Fan(Dm);
 
-    const QStringList stored =
-        Query(QStringLiteral("select group_concat(text, '~') from (select text from log "
-                             "order by rowid)"))
-            .split(QLatin1Char('~'));
+    const QStringList stored = StoredLog();
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_TRUE(stored.first().endsWith(QLatin1String(" I ") + separator));
     const int from = run1.indexOf(stored.first());
@@ -122,9 +127,10 @@ TEST_F(StoreDataModule, EachLineOfARunIsStoredOnceStartingWithTheSeparator)
     ASSERT_GT(sep2, 0);
     EXPECT_EQ(run2.at(sep2 - 1), stored.last());
     Fan(Dm);
-    const int rows = Query(QStringLiteral("select count(*) from log")).toInt();
-    const int distinct = Query(QStringLiteral("select count(distinct text) from log")).toInt();
-    EXPECT_EQ(rows, distinct);
+    // Two lines may share text and millisecond, so the run's lines are compared in order.
+    const QStringList all = StoredLog();
+    EXPECT_EQ(all.mid(0, stored.size()), stored);
+    EXPECT_EQ(all.mid(stored.size(), run2.size() - sep2), run2.mid(sep2));
     EXPECT_EQ(Query(QStringLiteral("select count(*) from log where text like '% I ' || '") + separator +
                     QStringLiteral("'")),
               QStringLiteral("2"));
