@@ -18,6 +18,27 @@ namespace {
 
 const QString Separator = QString(40, QLatin1Char('='));
 
+// A save inserts its lines a hundred to a statement: SQLite's work per
+// statement step, not the rows, is most of a long save's time.
+constexpr int RowsPerInsert = 100;
+
+QString InsertSql(int ARows)
+{
+    QString sql = QStringLiteral("insert into log (date, text) values (date(), ?)");
+    for (int i = 1; i < ARows; ++i)
+        sql += QStringLiteral(", (date(), ?)");
+    return sql;
+}
+
+// Inserts the log's lines AFirst to ALast - 1 with one statement.
+void InsertLines(TSqliteStatement& AInsert, int AFirst, int ALast)
+{
+    AInsert.Reset();
+    for (int i = AFirst; i < ALast; ++i)
+        AInsert.BindText(i - AFirst + 1, stLog->GetStrings(i));
+    AInsert.Execute();
+}
+
 } // namespace
 
 void LogSave(TSqliteConnection* AConn, const QString& ALogToFile)
@@ -41,11 +62,15 @@ void LogSave(TSqliteConnection* AConn, const QString& ALogToFile)
     const int count = stLog->Count();
     {
         TSqliteTransaction transaction(*AConn);
-        TSqliteStatement insert(*AConn, QStringLiteral("insert into log (date, text) values (date(), ?)"));
-        for (int i = first; i < count; ++i) {
-            insert.Reset();
-            insert.BindText(1, stLog->GetStrings(i));
-            insert.Execute();
+        int i = first;
+        if (count - i >= RowsPerInsert) {
+            TSqliteStatement insert(*AConn, InsertSql(RowsPerInsert));
+            for (; count - i >= RowsPerInsert; i += RowsPerInsert)
+                InsertLines(insert, i, i + RowsPerInsert);
+        }
+        if (i < count) {
+            TSqliteStatement insert(*AConn, InsertSql(count - i));
+            InsertLines(insert, i, count);
         }
         transaction.Commit();
     }

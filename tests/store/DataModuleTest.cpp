@@ -102,6 +102,9 @@ TEST_F(StoreDataModule, EachLineOfARunIsStoredOnceStartingWithTheSeparator)
     const QString separator(40, QLatin1Char('='));
     StartDm();
     LogI(QStringLiteral("first run line"));
+    // Enough lines for the save to need more than one insert statement.
+    for (int i = 0; i < 250; ++i)
+        LogI(QStringLiteral("line ") + QString::number(i));
     Dm->SaveData(true);
     LogI(QStringLiteral("after the save"));
     const QStringList run1 = LogLines();
