@@ -8,8 +8,8 @@
 #include "OrvelUtils.h"
 #include "SqliteDb.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace zelvo {
 
@@ -21,6 +21,7 @@ const QString FinalSection = QStringLiteral("99999");
 QString Skeleton(const QString& ALine)
 {
     QString result;
+    result.reserve(ALine.size());
     for (QChar c : ALine) {
         if (c != QLatin1Char('/') && c != QLatin1Char('-') && c != QLatin1Char(' '))
             result += c;
@@ -28,11 +29,13 @@ QString Skeleton(const QString& ALine)
     return result;
 }
 
+// The text up to the first blank, line break or carriage return after its leading ones.
 QString FirstWord(const QString& AText)
 {
-    static const QRegularExpression blanks(QStringLiteral("[ \\r\\n]+"));
-    const QStringList words = AText.split(blanks, Qt::SkipEmptyParts);
-    return words.isEmpty() ? QString() : words.first();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+    const auto end = AText.cend();
+    const auto from = std::find_if_not(AText.cbegin(), end, blank);
+    return QString(from, std::find_if(from, end, blank) - from);
 }
 
 QString SecondWord(const QString& AText)
