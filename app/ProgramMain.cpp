@@ -6,6 +6,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "PdfWriterHeap.h"
 #include "PirkoMainU.h"
 #include "ProgramUnits.h"
 #include "ReleaseBuild.h"
@@ -32,6 +33,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // whoever started the old program; once that reader is gone a log line must fail, not end the
     // program. Broken connections are then errors of the call that meets them, too.
     std::signal(SIGPIPE, SIG_IGN);
+    KeepPdfWriterBuffers();
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The report engine against drawing by hand: preparing and rendering 10 and 100 tickets of the
 // standard template to PDF, next to plain QPainter calls that put the same texts, frames, line
 // and logo on a QPdfWriter. The summary prints each as a ratio to its baseline.
+#include "PdfWriterHeap.h"
 #include "RatioReporter.h"
 #include "Report.h"
 #include "ReportTemplate.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
 {
     // Its flags are read before the application object switches to the user's locale.
     benchmark::Initialize(&argc, argv);
+    // As the program does: measure and baseline then write their pages with the same heap.
+    zelvo::KeepPdfWriterBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // PDF (the QR codes encoded while preparing), next to plain QPainter calls that put the same
 // texts, lines and logo on a QPdfWriter and draw QR images made before the clock runs. The
 // summary prints the ratio to that baseline.
+#include "PdfWriterHeap.h"
 #include "QrCode.h"
 #include "RatioReporter.h"
 #include "Report.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
 {
     // Its flags are read before the application object switches to the user's locale.
     benchmark::Initialize(&argc, argv);
+    // As the program does: measure and baseline then write their pages with the same heap.
+    zelvo::KeepPdfWriterBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
