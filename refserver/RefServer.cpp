@@ -149,9 +149,9 @@ void TRefServer::InstallRoutes()
                   [this](const httplib::Request& req, httplib::Response& res) { HandleRest(req, res); });
     // Downloads are recorded too: tests check the client's headers and count the fetches.
     FServer->Get("/updates/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
-        const size_t index = Record(req, std::nullopt, {});
+        const size_t number = Record(req, std::nullopt, {});
         HandleDownload(req, res);
-        SetRecordedStatus(index, res.status == -1 ? 200 : res.status);
+        SetRecordedStatus(number, res.status == -1 ? 200 : res.status);
     });
     FServer->Get("/_refserver/.*",
                  [this](const httplib::Request& req, httplib::Response& res) { HandleInspection(req, res); });
@@ -195,17 +195,19 @@ size_t TRefServer::Record(const httplib::Request& AReq, const std::optional<TRes
         record.Target = target;
     }
     std::lock_guard lock(FLock);
-    if (FRequests.size() >= KMaxRecordedRequests)
-        FRequests.erase(FRequests.begin());
+    if (FRequests.size() >= KMaxRecordedRequests) {
+        FRequests.pop_front();
+        ++FFirstRequestNumber;
+    }
     FRequests.push_back(std::move(record));
-    return FRequests.size() - 1;
+    return FFirstRequestNumber + FRequests.size() - 1;
 }
 
-void TRefServer::SetRecordedStatus(size_t AIndex, int AStatus)
+void TRefServer::SetRecordedStatus(size_t ANumber, int AStatus)
 {
     std::lock_guard lock(FLock);
-    if (AIndex < FRequests.size())
-        FRequests[AIndex].Status = AStatus;
+    if (ANumber >= FFirstRequestNumber && ANumber - FFirstRequestNumber < FRequests.size())
+        FRequests[ANumber - FFirstRequestNumber].Status = AStatus;
 }
 
 int TRefServer::CheckProtocolSession(const httplib::Request& AReq, httplib::Response& ARes)
@@ -272,11 +274,11 @@ void TRefServer::HandleRest(const httplib::Request& AReq, httplib::Response& ARe
     std::vector<std::string> issues =
         WireIssues(AReq.method, AReq.target, HeaderList(AReq.headers), AReq.body);
     const bool strict = Options().StrictWire;
-    const size_t index = Record(AReq, call, issues);
+    const size_t number = Record(AReq, call, issues);
     auto reply = [&](int AStatus, const std::string& ABody) {
         ARes.status = AStatus;
         ARes.set_content(ABody, "application/json");
-        SetRecordedStatus(index, AStatus);
+        SetRecordedStatus(number, AStatus);
         Trace(AReq.method + " " + (call ? call->ClassName + "." + call->Method : AReq.path) + " -> " +
               std::to_string(AStatus));
     };

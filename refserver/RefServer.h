@@ -11,6 +11,7 @@
 #include "WireForm.h"
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,9 +120,12 @@ private:
     void HandleDownload(const httplib::Request& AReq, httplib::Response& ARes);
     void HandleInspection(const httplib::Request& AReq, httplib::Response& ARes);
 
+    // Records a request and returns its running number, which stays its own while older records
+    // are dropped or cleared.
     size_t Record(const httplib::Request& AReq, const std::optional<TRestCall>& ACall,
                   std::vector<std::string> AIssues);
-    void SetRecordedStatus(size_t AIndex, int AStatus);
+    // Sets the status of the record with that number, if it is still kept.
+    void SetRecordedStatus(size_t ANumber, int AStatus);
     // Empty when the request may go on; else the reply status (403).
     int CheckProtocolSession(const httplib::Request& AReq, httplib::Response& ARes);
     // The fault that hits this call, consuming one of its count.
@@ -160,7 +164,8 @@ private:
     mutable std::mutex FLock;
     std::map<std::string, TProtocolSession> FProtocolSessions;
     std::map<std::string, TProgramSession> FProgramSessions;
-    std::vector<TReceivedRequest> FRequests;
+    std::deque<TReceivedRequest> FRequests;
+    size_t FFirstRequestNumber = 0; // the running number of FRequests.front()
     std::vector<TSessionRecord> FSessionRecords;
     std::vector<TLoginAttempt> FLoginAttempts;
 };

@@ -47,12 +47,13 @@ bool IsSafeFileName(const std::string& AName)
 std::vector<TReceivedRequest> TRefServer::ReceivedRequests() const
 {
     std::lock_guard lock(FLock);
-    return FRequests;
+    return {FRequests.begin(), FRequests.end()};
 }
 
 void TRefServer::ClearReceivedRequests()
 {
     std::lock_guard lock(FLock);
+    FFirstRequestNumber += FRequests.size();
     FRequests.clear();
 }
 

@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <chrono>
+#include <future>
 #include <rapidjson/document.h>
+#include <thread>
 
 namespace zelvo::refserver::test {
 namespace {
@@ -167,6 +170,28 @@ TEST_F(RefServerTest, FaultsHitTheChosenCallsOnly)
     EXPECT_EQ(client.Method("GetMethod", {session, KOpCheck, FHotspotId + "|zz0000"}).Result, "");
 
     EXPECT_EQ(client.Method("EchoString", {"ok"}).Result, "ok");
+}
+
+TEST_F(RefServerTest, ASlowCallsStatusLandsOnItsOwnRecordOnly)
+{
+    // The records change while a call is held back: they are cleared and a quick call comes in.
+    FServer->Configure("fault-delay", "300");
+    FServer->Configure("fault-status", "500");
+    FServer->Configure("fault-scope", "ReverseString");
+    FServer->ClearReceivedRequests();
+    auto slow =
+        std::async(std::launch::async, [this] { return TWireClient(FPort).Method("ReverseString", {"x"}); });
+    const auto recorded = [this] { return !FServer->ReceivedRequests().empty(); };
+    for (int i = 0; i < 200 && !recorded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(recorded());
+
+    FServer->ClearReceivedRequests();
+    EXPECT_EQ(TWireClient(FPort).Method("EchoString", {"x"}).Status, 200);
+    EXPECT_EQ(slow.get().Status, 500);
+    const auto received = FServer->ReceivedRequests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Status, 200);
 }
 
 TEST_F(RefServerTest, InspectionEndpointsShowRequestsWithoutSecrets)
