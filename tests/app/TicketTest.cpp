@@ -875,20 +875,25 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
                   QLatin1String(AId));
     };
     const auto failures = [] { return stLog->GetText().count(QStringLiteral(" E ")); };
+    // The worker thread logs the failure as it ends, which may be just after the page shows it.
+    const auto oneMoreFailure = [&](int ABefore) {
+        WaitFor([&] { return failures() > ABefore; });
+        return failures() == ABefore + 1;
+    };
 
     int before = failures();
     cutOff("e18d5367-3a50-4907-80a6-53da0a5e87d9");
     Window->Layout1->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
-    EXPECT_EQ(failures(), before + 1);
+    EXPECT_TRUE(oneMoreFailure(before));
 
     OpenCatalogue();
     before = failures();
     cutOff("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
     EXPECT_TRUE(Buy(Window->SpeedButton2, 2).isEmpty());
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
-    EXPECT_EQ(failures(), before + 1);
+    EXPECT_TRUE(oneMoreFailure(before));
     Window->btnBack->click();
 
     for (QToolButton* tile : {Window->Layout2, Window->Layout3}) {
@@ -898,7 +903,7 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
                                        : "a68858c6-6041-412a-8ac2-688647227147");
         EXPECT_TRUE(
             CheckOrCancel(tile, QStringLiteral("zz0000")).startsWith(QStringLiteral("Ergebnis unbekannt.")));
-        EXPECT_EQ(failures(), before + 1);
+        EXPECT_TRUE(oneMoreFailure(before));
         Window->btnBack->click();
     }
 }
