@@ -2,6 +2,7 @@
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
+#include "FontWarmUp.h"
 #include "GroupShare.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
@@ -37,6 +38,9 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
+    // Started once the application object stands: beside the platform plugin's loading the two
+    // slowed each other down.
+    TFontWarmUp fonts;
     ShareNewFilesWithProgramGroup();
     RegisterProgramUnits();
     QTranslator qtTexts;
@@ -62,6 +66,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         Dm = new TDm(&app);
 
         LogIAndSave(QStringLiteral("Application.Run"));
+        fonts.Wait();
         window.show();
         if (AShown)
             AShown(window);
