@@ -4,11 +4,11 @@
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
 #include "OrvelUtilsSettings.h"
+#include "SvgIcon.h"
 #include "TSwitch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -318,7 +318,7 @@ bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)
     if (AWatched == Rectangle4 && AEvent->type() == QEvent::Resize) {
         const QMargins m = Rectangle4->layout()->contentsMargins();
         const QSize room = Rectangle4->size().shrunkBy(m).expandedTo({1, 1});
-        Image9->setPixmap(QIcon(QStringLiteral(":/zelvo/logo-wordmark.svg")).pixmap(room));
+        Image9->setPixmap(SvgIcon(QStringLiteral(":/zelvo/logo-wordmark.svg")).pixmap(room));
         return false;
     }
     if ((AWatched == edUser || AWatched == edPassword) && AEvent->type() == QEvent::KeyPress) {

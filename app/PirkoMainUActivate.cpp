@@ -12,13 +12,13 @@
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "Report.h"
+#include "SvgIcon.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
 #include "TicketTemplate.h"
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QIcon>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -36,7 +36,7 @@ bool TfrmMain::event(QEvent* AEvent)
         FShown = true;
         // The icon is drawn from its SVG in every size the window system may ask for; the
         // window manager takes it just as well once the window is there.
-        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/zelvo/logo.svg"))); });
+        QTimer::singleShot(0, this, [this] { setWindowIcon(SvgIcon(QStringLiteral(":/zelvo/logo.svg"))); });
         QTimer::singleShot(0, this, &TfrmMain::LogPrinterResolutions);
         QTimer::singleShot(0, this, &TfrmMain::BuildPages);
     }

@@ -2,6 +2,7 @@
 
 #include "PirkoMainU.h"
 #include "TAniIndicator.h"
+#include "SvgIcon.h"
 #include "TBackgroundPicture.h"
 #include "TClickLabel.h"
 #include "TClientLayout.h"
@@ -39,7 +40,7 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& ATex
     auto* b = Named(new QToolButton(AParent), AName);
     b->setText(AText);
     if (!AIcon.isEmpty())
-        b->setIcon(QIcon(AIcon));
+        b->setIcon(SvgIcon(AIcon));
     b->setIconSize({26, 26});
     b->setToolButtonStyle(AStyle);
     b->setProperty("role", "toolbutton");
@@ -120,7 +121,7 @@ void TfrmMain::BuildToolBar()
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(8);
     auto* logo = new QLabel(centre);
-    logo->setPixmap(QIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(34, 34));
+    logo->setPixmap(SvgIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(34, 34));
     lbCaptionMain = Named(new TClickLabel(QStringLiteral("Zelvo"), centre), "lbCaptionMain");
     centreLayout->addStretch();
     centreLayout->addWidget(logo);
@@ -263,7 +264,7 @@ void TfrmMain::BuildHomePage()
     for (const Tile& t : tiles) {
         auto* b = Named(new TTileButton(GridLayout1), t.Name);
         b->setText(QString::fromUtf8(t.Text));
-        b->setIcon(QIcon(QString::fromLatin1(t.Icon)));
+        b->setIcon(SvgIcon(QString::fromLatin1(t.Icon)));
         b->setProperty("role", "tile");
         b->setCursor(Qt::PointingHandCursor);
         GridLayout1->addControl(b);

@@ -1,6 +1,7 @@
 // The window's own widgets: page control, slide-in menu, list, switch,
-// gauge and busy indicator.
+// gauge, busy indicator and SVG icons.
 
+#include "SvgIcon.h"
 #include "TAniIndicator.h"
 #include "TArcGauge.h"
 #include "TListBox.h"
@@ -8,8 +9,12 @@
 #include "TSwitch.h"
 #include "TTabControl.h"
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -153,4 +158,36 @@ TEST(AniIndicator, TurnsOnlyWhileShown)
     indicator->show();
     host.hide();
     EXPECT_FALSE(indicator->isRunning()) << "hiding the window stops it too";
+}
+
+TEST(SvgIcon, DrawsThePictureInItsProportionsGreyedWhenDisabled)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wide.svg");
+    QFile svg(file);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+              R"(<rect width="40" height="20" fill="#ff0000"/></svg>)");
+    svg.close();
+
+    const QIcon icon = SvgIcon(file);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(32, 32)), QSize(32, 16));
+    const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+    ASSERT_EQ(normal.size(), QSize(32, 16));
+    EXPECT_EQ(normal.pixelColor(16, 8), QColor(0xff, 0, 0));
+    const QColor disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage().pixelColor(16, 8);
+    EXPECT_NE(disabled, QColor(0xff, 0, 0));
+
+    // Painted into a square, the picture stands in its middle.
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    {
+        QPainter painter(&square);
+        icon.paint(&painter, square.rect());
+    }
+    EXPECT_EQ(square.pixelColor(16, 4).alpha(), 0);
+    EXPECT_EQ(square.pixelColor(16, 16), QColor(0xff, 0, 0));
+
+    EXPECT_TRUE(SvgIcon(dir.filePath("missing.svg")).isNull());
 }
