@@ -1,8 +1,8 @@
 // The controls of the main window: tool bar, pages, menu and status line.
 
 #include "PirkoMainU.h"
-#include "TAniIndicator.h"
 #include "SvgIcon.h"
+#include "TAniIndicator.h"
 #include "TBackgroundPicture.h"
 #include "TClickLabel.h"
 #include "TClientLayout.h"
