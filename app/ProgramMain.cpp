@@ -2,7 +2,6 @@
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
-#include "FontWarmUp.h"
 #include "GroupShare.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
@@ -14,11 +13,13 @@
 #include "TApplication.h"
 #include "UnitInit.h"
 
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace zelvo {
 
@@ -38,9 +39,12 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
-    // Started once the application object stands: beside the platform plugin's loading the two
-    // slowed each other down.
-    TFontWarmUp fonts;
+    // The first layout would wait for Qt's font database (fontconfig reads some sixty XML files
+    // and its caches): it is filled on a thread of its own while the window is built. The database
+    // is thread-safe and shared; the engines of the fonts drawn with stay per thread. Started once
+    // the application object stands: beside the platform plugin's loading the two slowed each
+    // other down.
+    std::jthread fonts([] { QFontDatabase::families(); });
     ShareNewFilesWithProgramGroup();
     RegisterProgramUnits();
     QTranslator qtTexts;
@@ -66,7 +70,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         Dm = new TDm(&app);
 
         LogIAndSave(QStringLiteral("Application.Run"));
-        fonts.Wait();
+        fonts.join();
         window.show();
         if (AShown)
             AShown(window);
