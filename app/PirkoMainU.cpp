@@ -105,10 +105,6 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     connect(tcMain, &QStackedWidget::currentChanged, this, &TfrmMain::tcMainChange);
     connect(btnBack, &QToolButton::clicked, this, &TfrmMain::btnBackClick);
     connect(btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
-    connect(MultiView1, &TMultiView::startShowing, this, &TfrmMain::MultiView1StartShowing);
-    connect(ListBoxItem3, &QPushButton::clicked, this, &TfrmMain::ListBoxItem3Click);
-    connect(ListBoxItem4, &QPushButton::clicked, this, &TfrmMain::ListBoxItem4Click);
-    connect(ListBoxItem5, &QPushButton::clicked, this, &TfrmMain::ListBoxItem5Click);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &TfrmMain::EscapePressed);
 
@@ -124,6 +120,8 @@ void TfrmMain::BuildPages()
     if (FPagesBuilt)
         return;
     FPagesBuilt = true;
+    // The menu opens only once the operator is logged in; until then the menu button has none.
+    BuildMenu();
     BuildTicketPage();
     BuildPreviewPage();
     BuildCheckCancelPage();
@@ -225,15 +223,11 @@ void TfrmMain::FitTicketLabels()
 
 void TfrmMain::SetState()
 {
-    if (tcMain->currentIndex() == 0) {
-        btnMenu->setVisible(true);
-        btnBack->setVisible(false);
-        MultiView1->setMasterButton(btnMenu);
-    } else {
-        MultiView1->setMasterButton(nullptr);
-        btnMenu->setVisible(false);
-        btnBack->setVisible(true);
-    }
+    const bool home = tcMain->currentIndex() == 0;
+    btnMenu->setVisible(home);
+    btnBack->setVisible(!home);
+    if (MultiView1)
+        MultiView1->setMasterButton(home ? btnMenu : nullptr);
 }
 
 void TfrmMain::SlideTo(TTabItem* ATab, TTransitionDirection ADirection)
@@ -265,7 +259,7 @@ void TfrmMain::btnBackClick()
 
 void TfrmMain::EscapePressed()
 {
-    if (MultiView1->isShowed())
+    if (MultiView1 && MultiView1->isShowed())
         MultiView1->hideMaster();
     else
         btnBackClick();

@@ -64,9 +64,8 @@ class TfrmMain : public QWidget
 
 public:
     // How much the constructor builds: the whole window, or what the first
-    // picture needs (tool bar, home page, menu, status line) with the other
-    // pages following once the window shows (BuildPages). Their controls are
-    // null until then.
+    // picture needs (tool bar, home page, status line) with the menu and the
+    // other pages following once the window shows (BuildPages).
     enum class TBuild
     {
         Whole,
@@ -109,14 +108,14 @@ public:
     TClientLayout* loMain;
     TTabControl* tcMain;
     QFrame* rectLogin;
-    TMultiView* MultiView1;
-    TListBox* ListBox1;
-    QPushButton* testListBoxItem1;
-    QPushButton* ListBoxItem2;
-    QPushButton* ListBoxItem3;
-    QPushButton* ListBoxItem4;
-    QPushButton* ListBoxItemSales;
-    QPushButton* ListBoxItem5; // "Abmelden"
+    TMultiView* MultiView1 = nullptr;
+    TListBox* ListBox1 = nullptr;
+    QPushButton* testListBoxItem1 = nullptr;
+    QPushButton* ListBoxItem2 = nullptr;
+    QPushButton* ListBoxItem3 = nullptr;
+    QPushButton* ListBoxItem4 = nullptr;
+    QPushButton* ListBoxItemSales = nullptr;
+    QPushButton* ListBoxItem5 = nullptr; // "Abmelden"
     QPushButton* testButton;
     QPlainTextEdit* testMemo;
 

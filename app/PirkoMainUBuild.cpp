@@ -164,8 +164,6 @@ void TfrmMain::BuildMainArea()
     BuildHomePage();
     BuildBackgroundPage(tiCancelTicket);
     BuildBackgroundPage(tiAbschlag);
-
-    BuildMenu();
 }
 
 void TfrmMain::BuildLoginOverlay()
@@ -205,6 +203,11 @@ void TfrmMain::BuildMenu()
     ListBoxItem4 = ListBox1->addItem(QStringLiteral("ListBoxItem4"), QStringLiteral("Beenden"));
     drawer->addWidget(ListBox1);
     drawer->addStretch();
+
+    connect(MultiView1, &TMultiView::startShowing, this, &TfrmMain::MultiView1StartShowing);
+    connect(ListBoxItem3, &QPushButton::clicked, this, &TfrmMain::ListBoxItem3Click);
+    connect(ListBoxItem4, &QPushButton::clicked, this, &TfrmMain::ListBoxItem4Click);
+    connect(ListBoxItem5, &QPushButton::clicked, this, &TfrmMain::ListBoxItem5Click);
 }
 
 void TfrmMain::BuildMenuTestControls()

@@ -4,6 +4,7 @@
 #include "OrvelClasses.h"
 #include "OrvelUtils.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace zelvo {
 
@@ -188,28 +190,96 @@ QString GetLogFileName(const QString& ASubDir, bool AFilenameWithDate)
 
 namespace {
 
-// Replaces AName by a file with the lines of AList: written beside it, then renamed over it, so
-// a reader never finds half a log. Unlike QSaveFile it does not wait for the disk: the file is a
-// copy for people to read, rewritten at every start-up step, where a flush would hold up the
-// first window for milliseconds each (tens on a slow disk); the log itself reaches the database.
-void ReplaceFile(const TStringList& AList, const QString& AName)
+// What the last save left in the log file. A log that has only grown since gets its new lines
+// appended to the file: writing it anew and renaming it over the old one makes ext4 put the new
+// file on the disk first (it does so for every file renamed over another), at each start-up step.
+// Guarded by the log's lock, which every save holds.
+struct TLogFileState
 {
+    QString Name;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    qint64 Size = 0;
+    size_t Hash = 0;
+};
+TLogFileState GLogFile;
+
+size_t HashOf(QByteArrayView ABytes)
+{
+    return qHash(ABytes, 0);
+}
+
+void Remember(const QFile& AFile, const QString& AName, const QByteArray& AText)
+{
+    struct stat st
+    {
+    };
+    if (fstat(AFile.handle(), &st) != 0) {
+        GLogFile = {};
+        return;
+    }
+    GLogFile = {AName, st.st_dev, st.st_ino, AText.size(), HashOf(AText)};
+}
+
+// Replaces AName by a file holding AText: written beside it, then renamed over it, so a reader
+// never finds half a log. Unlike QSaveFile it does not wait for the disk: the file is a copy for
+// people to read, and the log itself reaches the database.
+void ReplaceFile(const QByteArray& AText, const QString& AName)
+{
+    GLogFile = {};
     const QString written = AName + QStringLiteral(".new");
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(written, file.errorString()));
     try {
-        AList.SaveToStream(file);
-        if (!file.flush())
+        if (file.write(AText) != AText.size() || !file.flush())
             throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(written, file.errorString()));
-        file.close();
         if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(AName).constData()) != 0)
             throw Exception(QStringLiteral("Cannot replace file \"%1\". %2")
                                 .arg(AName, QString::fromLocal8Bit(std::strerror(errno))));
+        Remember(file, AName, AText);
     } catch (...) {
+        file.close();
         file.remove();
         throw;
     }
+}
+
+// Adds to AName what AText holds beyond the last save, when AText begins with what that save
+// wrote and the file is still the one it left (not replaced, not grown by anyone else). False when
+// the file has to be written anew.
+bool AppendToFile(const QByteArray& AText, const QString& AName)
+{
+    const TLogFileState last = GLogFile;
+    if (last.Name.isEmpty() || last.Name != AName || AText.size() < last.Size ||
+        HashOf(QByteArrayView(AText).first(last.Size)) != last.Hash)
+        return false;
+    QFile file(AName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    struct stat st
+    {
+    };
+    if (fstat(file.handle(), &st) != 0 || st.st_dev != last.Device || st.st_ino != last.Inode ||
+        st.st_size != last.Size)
+        return false;
+    // A failed write may have left part of the lines: the next save writes the file anew.
+    GLogFile = {};
+    const QByteArrayView added = QByteArrayView(AText).sliced(last.Size);
+    if (file.write(added.data(), added.size()) != added.size() || !file.flush())
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(AName, file.errorString()));
+    Remember(file, AName, AText);
+    return true;
+}
+
+void WriteLogFile(const TStringList& AList, const QString& AName)
+{
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    AList.SaveToStream(buffer);
+    if (!AppendToFile(text, AName))
+        ReplaceFile(text, AName);
 }
 
 } // namespace
@@ -225,7 +295,7 @@ void SaveLogFile()
         // Held over the write so that the file is one consistent copy of the log.
         TStringTable* log = stLog->LockList();
         try {
-            ReplaceFile(*log, name);
+            WriteLogFile(*log, name);
             stLog->UnlockList();
         } catch (...) {
             stLog->UnlockList();

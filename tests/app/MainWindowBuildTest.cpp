@@ -4,9 +4,11 @@
 
 #include "PirkoMainU.h"
 #include "TGridLayout.h"
+#include "TMultiView.h"
 #include "WaitFor.h"
 
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -34,15 +36,19 @@ TEST(MainWindowBuild, HomeFirstGetsEveryControlOfAWholeWindowOnceShown)
     whole.reset();
 
     TfrmMain window(nullptr, TfrmMain::TBuild::HomeFirst);
-    for (const char* name :
-         {"tbMain", "tcMain", "Layout1", "Layout4", "MultiView1", "ListBoxItem3", "labVersion"})
+    for (const char* name : {"tbMain", "tcMain", "Layout1", "Layout4", "btnMenu", "labVersion"})
         EXPECT_NE(window.findChild<QWidget*>(QLatin1String(name)), nullptr) << name << " is needed at once";
-    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("edProxyHost")), nullptr) << "the options page waits";
+    for (const char* name : {"MultiView1", "ListBoxItem3", "edProxyHost"})
+        EXPECT_EQ(window.findChild<QWidget*>(QLatin1String(name)), nullptr) << name << " waits";
     EXPECT_EQ(window.frxPreview, nullptr) << "the preview waits";
+    // The home page's tool bar shows before the menu exists; the menu button gets it later.
+    window.SetState();
+    EXPECT_TRUE(window.btnBack->isHidden());
 
     window.show();
     ASSERT_TRUE(test::WaitFor([&] { return window.frxPreview != nullptr; }));
     EXPECT_EQ(ControlNames(window), wholeNames);
+    EXPECT_EQ(window.MultiView1->masterButton(), window.btnMenu);
     // The ticket grid gets its cells once its page exists.
     EXPECT_EQ(QSize(window.GridLayout2->itemWidth(), window.GridLayout2->itemHeight()), wholeCell);
 }

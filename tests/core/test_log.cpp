@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 using namespace zelvo;
@@ -163,6 +165,69 @@ TEST_F(UtilsLog, SaveLogFileWritesTheWholeLog)
     // Each save replaces the file as a whole and leaves nothing else beside it.
     EXPECT_EQ(QDir(QFileInfo(name).absolutePath()).entryList(QDir::Files),
               QStringList{QFileInfo(name).fileName()});
+}
+
+// Later saves add the new lines to the file; whatever happened between two saves, the file then
+// holds exactly the log.
+TEST_F(UtilsLog, EverySaveLeavesTheFileEqualToTheLog)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(const QString& AFile)> Between;
+    };
+    const auto writeFile = [](const QString& AFile, const QByteArray& AText) {
+        QFile f(AFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(AText);
+    };
+    const TCase cases[] = {
+        {"the log grew", [](const QString&) { LogI(QStringLiteral("grown")); }},
+        {"nothing was logged", [](const QString&) {}},
+        {"the log was rewritten, as when the database's history goes in front",
+         [](const QString&) {
+             TStringTable* log = stLog->LockList();
+             const QStringList lines = log->ToStringList();
+             log->Clear();
+             log->Add(QStringLiteral("00:00:00.000 I history"));
+             log->AddStrings(lines);
+             stLog->UnlockList();
+         }},
+        {"another program replaced the file",
+         [&](const QString& AFile) {
+             const QString other = AFile + QStringLiteral(".other");
+             writeFile(other, "another program's log\r\n");
+             ASSERT_EQ(
+                 std::rename(QFile::encodeName(other).constData(), QFile::encodeName(AFile).constData()), 0);
+             LogI(QStringLiteral("grown"));
+         }},
+        {"another program wrote into the file",
+         [&](const QString& AFile) {
+             QFile f(AFile);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+             f.write("foreign line\r\n");
+             f.close();
+             LogI(QStringLiteral("grown"));
+         }},
+        {"the file was emptied", [&](const QString& AFile) { writeFile(AFile, QByteArray()); }},
+        {"the file was deleted", [](const QString& AFile) { QFile::remove(AFile); }},
+    };
+    GSingleLogFile = true;
+    int run = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetProgramLocation(
+            {Path(QStringLiteral("bin/zelvo")), Path(QStringLiteral("docs%1").arg(++run)), QStringList()});
+        const QString name = GetLogFileName(QString(), false);
+        LogIAndSave(QStringLiteral("Application.Initialize"));
+        LogIAndSave(QStringLiteral("Application.CreateForm"));
+        ASSERT_EQ(ReadFile(name), stLog->Text());
+        c.Between(name);
+        LogIAndSave(QStringLiteral("Application.Run"));
+        EXPECT_EQ(ReadFile(name), stLog->Text());
+        EXPECT_EQ(QDir(QFileInfo(name).absolutePath()).entryList(QDir::Files),
+                  QStringList{QFileInfo(name).fileName()});
+    }
 }
 
 TEST_F(UtilsLog, SaveLogFileReportsWhereItFailed)
