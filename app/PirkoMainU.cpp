@@ -41,10 +41,20 @@ void InitPirkoMainU()
 
 namespace {
 
-QString ThemeStyleSheet()
+QString ReadResource(const QString& AName)
 {
-    QFile f(QStringLiteral(":/zelvo/theme.qss"));
+    QFile f(AName);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The look of the first picture, and with APages that of the whole window. Every rule Qt has to
+// parse and match for each control costs start-up time, so the first picture gets only its own.
+QString ThemeStyleSheet(bool APages)
+{
+    QString sheet = ReadResource(QStringLiteral(":/zelvo/theme.qss"));
+    if (APages)
+        sheet += ReadResource(QStringLiteral(":/zelvo/theme-pages.qss"));
+    return sheet;
 }
 
 QPalette ThemePalette(QPalette APalette)
@@ -83,7 +93,7 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     setAccessibleName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zelvo"));
     setPalette(ThemePalette(palette()));
-    setStyleSheet(ThemeStyleSheet());
+    setStyleSheet(ThemeStyleSheet(ABuild == TBuild::Whole));
 
     BuildToolBar();
     BuildMainArea();
@@ -120,6 +130,9 @@ void TfrmMain::BuildPages()
     if (FPagesBuilt)
         return;
     FPagesBuilt = true;
+    // Before the pages are built, so that their controls are polished once, with their rules.
+    if (const QString whole = ThemeStyleSheet(true); styleSheet() != whole)
+        setStyleSheet(whole);
     // The menu opens only once the operator is logged in; until then the menu button has none.
     BuildMenu();
     BuildTicketPage();
