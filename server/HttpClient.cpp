@@ -76,15 +76,19 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     auto* transfer = static_cast<HttpTransfer*>(AUser);
     const size_t length = ASize * ACount;
     transfer->lastActivity = Clock::now();
-    const QByteArray line = QByteArray(AData, static_cast<qsizetype>(length)).trimmed();
+    // Read in place: a reply's header lines come at every request.
+    const QByteArrayView line = QByteArrayView(AData, static_cast<qsizetype>(length)).trimmed();
     HttpResponse& response = transfer->response;
 
     if (line.startsWith("HTTP/")) {
         // A new reply begins: an interim one, a redirect, or the final one.
         response.statusLine = QString::fromLatin1(line);
-        const QList<QByteArray> parts = line.split(' ');
-        response.statusCode = parts.size() > 1 ? parts[1].toInt() : 0;
+        const qsizetype space = line.indexOf(' ');
+        const QByteArrayView rest = space < 0 ? QByteArrayView() : line.sliced(space + 1);
+        const qsizetype end = rest.indexOf(' ');
+        response.statusCode = (end < 0 ? rest : rest.first(end)).toInt();
         response.headers.clear();
+        response.headers.reserve(16);
         response.body.clear();
         transfer->bodyIsFinal = false;
         transfer->chunked = false;
@@ -107,13 +111,12 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     }
     const qsizetype colon = line.indexOf(':');
     if (colon > 0) {
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        response.headers.append({name, value});
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        response.headers.append({name.toByteArray(), value.toByteArray()});
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
             transfer->total = value.toLongLong();
-        else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
-                 value.contains(QByteArrayLiteral("chunked")))
+        else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 && value.contains("chunked"))
             transfer->chunked = true;
     }
     return length;
