@@ -35,7 +35,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int KDefaultRuns = 15;
+// A start here varies by a few milliseconds from one to the next (the machine, the X server); the
+// median of 25 moves far less between runs of the benchmark than one of 15.
+constexpr int KDefaultRuns = 25;
 // A window that is not on screen by then counts as a failed start.
 constexpr int KMapTimeoutMs = 30000;
 // The program is left running this long after its window shows, so that its
