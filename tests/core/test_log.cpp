@@ -193,10 +193,10 @@ TEST_F(UtilsLog, EverySaveLeavesTheFileEqualToTheLog)
              log->AddStrings(lines);
              stLog->UnlockList();
          }},
-        {"another program replaced the file",
+        {"another program replaced the file by one of the same size",
          [&](const QString& AFile) {
              const QString other = AFile + QStringLiteral(".other");
-             writeFile(other, "another program's log\r\n");
+             writeFile(other, QByteArray(QFileInfo(AFile).size(), 'x'));
              ASSERT_EQ(
                  std::rename(QFile::encodeName(other).constData(), QFile::encodeName(AFile).constData()), 0);
              LogI(QStringLiteral("grown"));
