@@ -38,6 +38,15 @@ bool isFollowedRedirect(int AStatus)
     return AStatus == 301 || AStatus == 302 || AStatus == 303 || AStatus == 307 || AStatus == 308;
 }
 
+curl_slist* headerList(const HttpHeaders& AHeaders)
+{
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : AHeaders)
+        list = Curl().slist_append(list, (name + ": " + value).constData());
+    // No "Expect: 100-continue" round trip before request bodies.
+    return Curl().slist_append(list, "Expect:");
+}
+
 } // namespace
 
 // State of one request, shared with the libcurl callbacks.
@@ -204,6 +213,7 @@ HttpClient::HttpClient()
 HttpClient::~HttpClient()
 {
     Curl().easy_cleanup(curlOf(FCurl));
+    Curl().slist_free_all(FHeaderList);
     Curl().share_cleanup(static_cast<CURLSH*>(FShare));
 }
 
@@ -217,6 +227,7 @@ void HttpClient::disconnect()
         throw Exception(QStringLiteral("HttpClient: libcurl could not create a handle"));
     Curl().easy_setopt(curlOf(FCurl), CURLOPT_SHARE, FShare);
     Curl().easy_setopt(curlOf(FCurl), CURLOPT_COOKIEFILE, "");
+    changed();
 }
 
 void HttpClient::setProxy(const QString& AHost, int APort, const QString& AUserName, const QString& APassword)
@@ -225,17 +236,20 @@ void HttpClient::setProxy(const QString& AHost, int APort, const QString& AUserN
     FProxyPort = APort;
     FProxyUserName = AUserName;
     FProxyPassword = APassword;
+    changed();
 }
 
 void HttpClient::setFollowRedirects(bool AFollow, int AMaxRedirects)
 {
     FFollowRedirects = AFollow;
     FMaxRedirects = AMaxRedirects;
+    changed();
 }
 
 void HttpClient::setConnectTimeout(int AMilliseconds)
 {
     FConnectTimeout = qMax(0, AMilliseconds);
+    changed();
 }
 
 void HttpClient::setReadTimeout(int AMilliseconds)
@@ -246,27 +260,31 @@ void HttpClient::setReadTimeout(int AMilliseconds)
 void HttpClient::setUserAgent(const QString& AUserAgent)
 {
     FUserAgent = AUserAgent;
+    changed();
 }
 
 void HttpClient::setCaFile(const QString& AFileName)
 {
     FCaFile = AFileName;
     FCaFileName = QFile::encodeName(AFileName);
+    changed();
 }
 
 void HttpClient::setRequestHeader(const QByteArray& AName, const QByteArray& AValue)
 {
-    for (qsizetype i = 0; i < FRequestHeaders.size(); ++i) {
-        if (FRequestHeaders[i].first.compare(AName, Qt::CaseInsensitive) == 0) {
-            if (AValue.isEmpty())
-                FRequestHeaders.removeAt(i);
-            else
-                FRequestHeaders[i].second = AValue;
-            return;
-        }
-    }
-    if (!AValue.isEmpty())
+    qsizetype i = 0;
+    while (i < FRequestHeaders.size() && FRequestHeaders[i].first.compare(AName, Qt::CaseInsensitive) != 0)
+        ++i;
+    if (i < FRequestHeaders.size() ? FRequestHeaders[i].second == AValue : AValue.isEmpty())
+        return;
+    if (i == FRequestHeaders.size())
         FRequestHeaders.append({AName, AValue});
+    else if (AValue.isEmpty())
+        FRequestHeaders.removeAt(i);
+    else
+        FRequestHeaders[i].second = AValue;
+    Curl().slist_free_all(FHeaderList);
+    FHeaderList = nullptr;
 }
 
 QByteArray HttpClient::requestHeader(const QByteArray& AName) const
@@ -322,7 +340,7 @@ HttpResponse HttpClient::download(const QString& AUrl, const QString& AFileName)
     return response;
 }
 
-void HttpClient::applySettings(HttpTransfer& ATransfer)
+void HttpClient::applySettings()
 {
     CURL* curl = curlOf(FCurl);
     Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -367,12 +385,17 @@ void HttpClient::applySettings(HttpTransfer& ATransfer)
     }
 
     Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
-    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
-    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
+    FApplied = true;
+}
+
+curl_slist* HttpClient::requestHeaders()
+{
+    if (!FHeaderList)
+        FHeaderList = headerList(FRequestHeaders);
+    return FHeaderList;
 }
 
 HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpTransfer& ATransfer,
@@ -389,16 +412,15 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
     ATransfer.followRedirects = FFollowRedirects;
     ATransfer.readTimeout = FReadTimeout;
     FAbort = false;
-    applySettings(ATransfer);
+    if (!FApplied)
+        applySettings();
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
 
-    struct curl_slist* headers = nullptr;
-    for (const auto& [name, value] : FRequestHeaders)
-        headers = Curl().slist_append(headers, (name + ": " + value).constData());
-    for (const auto& [name, value] : AExtraHeaders)
-        headers = Curl().slist_append(headers, (name + ": " + value).constData());
-    // No "Expect: 100-continue" round trip before request bodies.
-    headers = Curl().slist_append(headers, "Expect:");
-    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // A request with headers of its own sends them in a list made for it alone.
+    curl_slist* ownHeaders = AExtraHeaders.isEmpty() ? nullptr : headerList(FRequestHeaders + AExtraHeaders);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, ownHeaders ? ownHeaders : requestHeaders());
 
     const QByteArray url = AUrl.toUtf8();
     Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -407,10 +429,12 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
 
     const CURLcode code = Curl().easy_perform(curl);
 
-    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
-    Curl().slist_free_all(headers);
+    if (ownHeaders) {
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        Curl().slist_free_all(ownHeaders);
+    }
 
     HttpResponse& response = ATransfer.response;
     char* effective = nullptr;

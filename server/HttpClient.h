@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+struct curl_slist;
+
 namespace zelvo {
 
 struct HttpTransfer;
@@ -119,7 +121,9 @@ public:
 private:
     HttpResponse perform(const char* AMethod, const QString& AUrl, HttpTransfer& ATransfer,
                          const HttpHeaders& AExtraHeaders = {});
-    void applySettings(HttpTransfer& ATransfer);
+    void applySettings();
+    void changed() { FApplied = false; }
+    curl_slist* requestHeaders();
 
     void* FCurl = nullptr;
     void* FShare = nullptr;
@@ -135,6 +139,10 @@ private:
     QString FCaFile;
     QByteArray FCaFileName;
     HttpHeaders FRequestHeaders;
+    // The handle keeps the options between requests: they go to it again only after a change
+    // or a new handle, and the header list only after a header changed.
+    bool FApplied = false;
+    curl_slist* FHeaderList = nullptr;
     HttpProgress FProgress;
     std::atomic_bool FAbort{false};
 };

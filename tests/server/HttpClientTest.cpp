@@ -136,6 +136,13 @@ TEST_F(HttpClientTest, GetSendsTheConfiguredHeadersAndExposesTheReply)
     EXPECT_EQ(reply.header("PRAGMA"), "dssession=abc.123,dssessionexpires=1200000");
     EXPECT_TRUE(reply.header("X-Missing").isEmpty());
 
+    // The handle keeps what it was given: changes after a request reach the next one.
+    FClient.setRequestHeader("Pragma", "dssession=next");
+    FClient.setUserAgent(QStringLiteral("Zelvo"));
+    reply = FClient.get(url("/echo"));
+    EXPECT_THAT(reply.body.toStdString(), HasSubstr("Pragma: dssession=next\n"));
+    EXPECT_THAT(reply.body.toStdString(), HasSubstr("User-Agent: Zelvo\n"));
+
     FClient.setRequestHeader("Pragma", {});
     reply = FClient.get(url("/echo"));
     EXPECT_THAT(reply.body.toStdString(), Not(HasSubstr("Pragma:")));
