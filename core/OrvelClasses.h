@@ -25,6 +25,10 @@ namespace zelvo {
 
 struct TJsonMember;
 
+// Nesting deeper than this is refused as invalid JSON: no server reply comes near it, and it
+// keeps hostile input from exhausting the stack.
+constexpr int KMaxJsonDepth = 256;
+
 class TJsonValue
 {
 public:

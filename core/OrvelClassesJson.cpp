@@ -14,10 +14,6 @@ namespace zelvo {
 
 namespace {
 
-// Nesting deeper than this is refused as invalid JSON: no server reply comes
-// near it, and it keeps hostile input from exhausting the stack.
-constexpr int MaxJsonDepth = 256;
-
 const QString Ok = QStringLiteral("ok");
 
 // Builds a TJsonValue from the reader's events; numbers arrive as raw text.
@@ -49,7 +45,7 @@ public:
 private:
     bool Open(TJsonValue AValue)
     {
-        if (FStack.size() >= MaxJsonDepth)
+        if (FStack.size() >= KMaxJsonDepth)
             return false;
         FStack.push_back(std::move(AValue));
         return true;
@@ -329,7 +325,7 @@ public:
     }
     bool StartObject()
     {
-        if (FDepth >= MaxJsonDepth)
+        if (FDepth >= KMaxJsonDepth)
             return false;
         if (FDepth == 2 && FInRows && FBreak == TBreak::None) {
             FCells = 0;
@@ -355,7 +351,7 @@ public:
     }
     bool StartArray()
     {
-        if (FDepth >= MaxJsonDepth)
+        if (FDepth >= KMaxJsonDepth)
             return false;
         if (FDepth == 1 && FRowsNext) {
             FRowsNext = false;

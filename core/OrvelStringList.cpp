@@ -17,7 +17,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-bool SameCaseless(const QString& A, const QString& B)
+bool SameCaseless(QStringView A, QStringView B)
 {
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
@@ -212,9 +212,10 @@ int TStringList::IndexOf(const QString& S) const
 int TStringList::IndexOfName(const QString& AName) const
 {
     for (int i = 0; i < Count(); ++i) {
-        const QString& row = FStrings.at(i);
+        // A view, not a copy: settings and variables are looked up by name all the time.
+        const QStringView row = FStrings.at(i);
         const qsizetype p = row.indexOf(QLatin1Char('='));
-        if (p >= 0 && SameCaseless(row.left(p), AName))
+        if (p >= 0 && SameCaseless(row.first(p), AName))
             return i;
     }
     return -1;

@@ -70,10 +70,10 @@ void TServerMethods1Client::SetSession(const QString& AValue)
     SetVar(GetSessionName(), AValue);
 }
 
-void TServerMethods1Client::InitSession()
+QString TServerMethods1Client::InitSession()
 {
-    if (IsTerminating() || !Session().isEmpty())
-        return;
+    if (QString current = Session(); IsTerminating() || !current.isEmpty())
+        return current;
     const QString serialUid = GetIni(QStringLiteral("app.serial.uid"), QString());
     QString session;
     if (SameText(RestServerPrefix, QStringLiteral("sys"))) {
@@ -98,6 +98,7 @@ void TServerMethods1Client::InitSession()
         session = CreateSession(name, GetVar(QStringLiteral("app.password")), SystemName());
     }
     SetSession(session);
+    return session;
 }
 
 TDSRestCommand& TServerMethods1Client::Command(std::unique_ptr<TDSRestCommand>& ACommand,
@@ -144,15 +145,15 @@ QString TServerMethods1Client::ReverseString(const QString& Value, const QString
 QString TServerMethods1Client::GetMethod(const QString& AId, const QString& AParams,
                                          const QString& ARequestFilter)
 {
-    InitSession();
-    return ExecuteCommand(Command(FGetMethodCommand, "GetMethod"), {Session(), AId, AParams}, ARequestFilter);
+    const QString session = InitSession();
+    return ExecuteCommand(Command(FGetMethodCommand, "GetMethod"), {session, AId, AParams}, ARequestFilter);
 }
 
 QString TServerMethods1Client::GetMethodOrFail(const QString& AId, const QString& AParams,
                                                const QString& ARequestFilter)
 {
-    InitSession();
-    return ExecuteOrFail(Command(FGetMethodCommand, "GetMethod"), {Session(), AId, AParams}, ARequestFilter);
+    const QString session = InitSession();
+    return ExecuteOrFail(Command(FGetMethodCommand, "GetMethod"), {session, AId, AParams}, ARequestFilter);
 }
 
 QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,

@@ -31,9 +31,10 @@ public:
     QString Session() const;
     void SetSession(const QString& AValue);
 
-    // Creates the program session when there is none (not while the program terminates). The system
-    // kind loads the "~"-separated reply into stRestIni. A failing CreateSession raises.
-    void InitSession();
+    // Creates the program session when there is none (not while the program terminates) and returns
+    // the session. The system kind loads the "~"-separated reply into stRestIni. A failing
+    // CreateSession raises.
+    QString InitSession();
 
     // Remote calls; their errors reach the caller.
     QString CreateSession(const QString& AUser, const QString& APassword, const QString& ASystem,

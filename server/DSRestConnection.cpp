@@ -4,6 +4,9 @@
 #include "OrvelClasses.h"
 
 #include <QMutexLocker>
+#include <optional>
+#include <rapidjson/reader.h>
+#include <string_view>
 
 namespace zelvo {
 
@@ -41,6 +44,28 @@ bool MustEscape(unsigned char C)
     }
 }
 
+// Appends the percent-encoded UTF-8 bytes of AText (see EncodeParam).
+void AppendEncoded(QByteArray& AOut, QStringView AText)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = AText.toUtf8();
+    const char* b = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c == '%' && i + 2 < n && IsHexDigit(b[i + 1]) && IsHexDigit(b[i + 2])) {
+            AOut.append(b + i, 3);
+            i += 2;
+        } else if (MustEscape(c)) {
+            AOut.append('%');
+            AOut.append(hex[c >> 4]);
+            AOut.append(hex[c & 0x0F]);
+        } else {
+            AOut.append(static_cast<char>(c));
+        }
+    }
+}
+
 // The text after "dssession=" up to the first ","; empty when the header carries none.
 QString PragmaSession(const QByteArray& APragma)
 {
@@ -66,8 +91,8 @@ QString ReplySession(const HttpResponse& AResponse)
     return {};
 }
 
-// Both read the body with the program's JSON reader, which refuses nesting deeper than any reply
-// has instead of recursing once per level: a body of a million "[" ended the program.
+// Read with the program's JSON reader, which refuses nesting deeper than any reply has instead
+// of recursing once per level: a body of a million "[" ended the program.
 QString ErrorMember(const QByteArray& ABody)
 {
     const std::optional<TJsonValue> doc = TJsonValue::Parse(ABody);
@@ -81,20 +106,102 @@ QString ErrorMember(const QByteArray& ABody)
     return QString::fromUtf8(member->ToJsonText());
 }
 
+// Reads the result envelope {"result":[<text>]} of a reply in one pass, without building the
+// document: every remote call's reply goes through it. The text is judged as the program's JSON
+// reader judges it (the same flags and depth limit); the first member "result" counts, and its
+// array must hold exactly one string or null. A value that breaks the form ends the reading.
+class TResultEnvelope : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TResultEnvelope>
+{
+public:
+    static constexpr unsigned KFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+
+    // Numbers and booleans.
+    bool Default() { return Scalar(false); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return Scalar(false); }
+    bool Null() { return Scalar(true); }
+    bool String(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        if (FState == TState::InResult)
+            FText = QString::fromUtf8(AText, ALength);
+        return Scalar(true);
+    }
+    bool Key(const char* AText, rapidjson::SizeType ALength, bool)
+    {
+        if (FDepth == 1 && FState == TState::BeforeResult && std::string_view(AText, ALength) == "result")
+            FState = TState::ResultNext;
+        return true;
+    }
+    bool StartObject() { return Open(false); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(true); }
+    bool EndArray(rapidjson::SizeType AElements)
+    {
+        if (FDepth == 2 && FState == TState::InResult)
+            FState = AElements == 1 ? TState::Done : TState::Broken;
+        return Close();
+    }
+
+    // The result text once the whole reply was read; no value when it is not the envelope.
+    std::optional<QString> Result() const
+    {
+        return FState == TState::Done ? std::optional<QString>(FText) : std::nullopt;
+    }
+
+private:
+    enum class TState
+    {
+        BeforeResult,
+        ResultNext, // the next value is the first "result" member's
+        InResult,   // inside its array
+        Done,
+        Broken
+    };
+
+    // AUsable: a string or null, the one kind the result array may hold.
+    bool Scalar(bool AUsable)
+    {
+        if (FDepth == 0 || FState == TState::ResultNext)
+            FState = TState::Broken;
+        else if (FState == TState::InResult && FDepth == 2 && (!AUsable || ++FElements > 1))
+            FState = TState::Broken;
+        return FState != TState::Broken;
+    }
+    bool Open(bool AArray)
+    {
+        if (FDepth >= KMaxJsonDepth)
+            return false;
+        if (FState == TState::ResultNext)
+            FState = AArray ? TState::InResult : TState::Broken;
+        else if ((FDepth == 0 && AArray) || (FState == TState::InResult && FDepth == 2))
+            FState = TState::Broken;
+        ++FDepth;
+        return FState != TState::Broken;
+    }
+    bool Close()
+    {
+        --FDepth;
+        return true;
+    }
+
+    TState FState = TState::BeforeResult;
+    int FDepth = 0;
+    int FElements = 0;
+    QString FText;
+};
+
 // {"result":["<text>"]} -> <text>
 QString ResultText(const QByteArray& ABody)
 {
-    const std::optional<TJsonValue> doc = TJsonValue::Parse(ABody);
-    if (doc && doc->IsObject()) {
-        const TJsonValue* member = doc->Member(QStringLiteral("result"));
-        if (member && member->IsArray() && member->Elements().size() == 1) {
-            const TJsonValue& value = member->Elements().front();
-            if (value.Kind() == TJsonValue::TKind::String)
-                return value.Text();
-            if (value.Kind() == TJsonValue::TKind::Null)
-                return {};
-        }
-    }
+    // Read in place, in a copy: the reader then decodes each string where it stands (half the
+    // time of decoding into a buffer of its own). It ends at a zero byte, as it would in the reply.
+    QByteArray buffer(ABody.constData(), ABody.size());
+    rapidjson::InsituStringStream stream(buffer.data());
+    rapidjson::Reader reader;
+    TResultEnvelope envelope;
+    const bool parsed =
+        !reader.Parse<TResultEnvelope::KFlags | rapidjson::kParseInsituFlag>(stream, envelope).IsError();
+    if (const std::optional<QString> text = envelope.Result(); parsed && text)
+        return *text;
     throw EDSRestError(QStringLiteral("The server's reply is not a result envelope"), EDSRestError::BadReply);
 }
 
@@ -131,39 +238,42 @@ void TDSRestConnection::CloseConnection()
 
 QString TDSRestConnection::EncodeParam(const QString& AText)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = AText.toUtf8();
     QByteArray r;
-    r.reserve(bytes.size() * 3);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '%' && i + 2 < bytes.size() && IsHexDigit(bytes[i + 1]) && IsHexDigit(bytes[i + 2])) {
-            r.append(bytes.mid(i, 3));
-            i += 2;
-        } else if (MustEscape(c)) {
-            r.append('%');
-            r.append(hex[c >> 4]);
-            r.append(hex[c & 0x0F]);
-        } else {
-            r.append(static_cast<char>(c));
-        }
-    }
+    AppendEncoded(r, AText);
     return QString::fromLatin1(r);
 }
 
 QString TDSRestConnection::MethodUrl(const QString& AClassName, const QString& AMethodName,
                                      const QStringList& AParams, const QString& ARequestFilter) const
 {
-    QString url = FProtocol + QStringLiteral("://") + EncodeParam(FHost);
-    if (FPort > 0)
-        url += QLatin1Char(':') + QString::number(FPort);
-    url += QStringLiteral("/datasnap/rest/") + AClassName + QLatin1Char('/') + AMethodName + QLatin1Char('/');
+    // Built as bytes in one buffer: the address of every remote call.
+    qsizetype size = 64 + FHost.size() + AClassName.size() + AMethodName.size() + ARequestFilter.size();
     for (const QString& param : AParams)
-        url += EncodeParam(param) + QLatin1Char('/');
-    if (!ARequestFilter.isEmpty())
-        url +=
-            ARequestFilter.startsWith(QLatin1Char('?')) ? ARequestFilter : QLatin1Char('?') + ARequestFilter;
-    return url;
+        size += 3 * param.size() + 1;
+    QByteArray url;
+    url.reserve(size);
+    url += FProtocol.toUtf8();
+    url += "://";
+    AppendEncoded(url, FHost);
+    if (FPort > 0) {
+        url += ':';
+        url += QByteArray::number(FPort);
+    }
+    url += "/datasnap/rest/";
+    url += AClassName.toUtf8();
+    url += '/';
+    url += AMethodName.toUtf8();
+    url += '/';
+    for (const QString& param : AParams) {
+        AppendEncoded(url, param);
+        url += '/';
+    }
+    if (!ARequestFilter.isEmpty()) {
+        if (!ARequestFilter.startsWith(QLatin1Char('?')))
+            url += '?';
+        url += ARequestFilter.toUtf8();
+    }
+    return QString::fromUtf8(url);
 }
 
 HttpClient& TDSRestConnection::Http()
