@@ -19,7 +19,8 @@ const QString CRLF = QStringLiteral("\r\n");
 
 bool SameCaseless(QStringView A, QStringView B)
 {
-    return A.compare(B, Qt::CaseInsensitive) == 0;
+    // Qt folds case unit by unit, so texts of other lengths never compare equal.
+    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
 // Sort order of Sort and Find: case-insensitive under the user's locale.

@@ -4,6 +4,7 @@
 #include "OrvelClasses.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <optional>
 #include <rapidjson/reader.h>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace {
 constexpr int KConnectTimeoutMs = 30000;
 constexpr int KReadTimeoutMs = 120000;
 
-bool IsHexDigit(char C)
+template <typename TUnit> bool IsHexDigit(TUnit C)
 {
     return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
 }
@@ -44,26 +45,40 @@ bool MustEscape(unsigned char C)
     }
 }
 
-// Appends the percent-encoded UTF-8 bytes of AText (see EncodeParam).
-void AppendEncoded(QByteArray& AOut, QStringView AText)
+// Writes the percent-encoding of AUnits (UTF-8 bytes, or UTF-16 units that are all ASCII) to AOut
+// and returns the end of what it wrote, at most three characters a unit.
+template <typename TUnit> char* EncodeUnits(const TUnit* AUnits, qsizetype ALength, char* AOut)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = AText.toUtf8();
-    const char* b = bytes.constData();
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        if (c == '%' && i + 2 < n && IsHexDigit(b[i + 1]) && IsHexDigit(b[i + 2])) {
-            AOut.append(b + i, 3);
+    for (qsizetype i = 0; i < ALength; ++i) {
+        const auto c = static_cast<unsigned char>(AUnits[i]);
+        if (c == '%' && i + 2 < ALength && IsHexDigit(AUnits[i + 1]) && IsHexDigit(AUnits[i + 2])) {
+            AOut = std::copy_n(AUnits + i, 3, AOut);
             i += 2;
         } else if (MustEscape(c)) {
-            AOut.append('%');
-            AOut.append(hex[c >> 4]);
-            AOut.append(hex[c & 0x0F]);
+            *AOut++ = '%';
+            *AOut++ = hex[c >> 4];
+            *AOut++ = hex[c & 0x0F];
         } else {
-            AOut.append(static_cast<char>(c));
+            *AOut++ = static_cast<char>(c);
         }
     }
+    return AOut;
+}
+
+// Appends the percent-encoded UTF-8 bytes of AText (see EncodeParam). Parameters are mostly
+// ASCII (session tokens, ids, hashes), which are encoded without a UTF-8 copy first.
+void AppendEncoded(QByteArray& AOut, QStringView AText)
+{
+    const bool ascii =
+        std::all_of(AText.begin(), AText.end(), [](QChar AChar) { return AChar.unicode() < 0x80; });
+    const QByteArray utf8 = ascii ? QByteArray() : AText.toUtf8();
+    const qsizetype length = ascii ? AText.size() : utf8.size();
+    const qsizetype start = AOut.size();
+    AOut.resize(start + 3 * length);
+    char* out = AOut.data() + start;
+    char* end = ascii ? EncodeUnits(AText.utf16(), length, out) : EncodeUnits(utf8.constData(), length, out);
+    AOut.truncate(end - AOut.constData());
 }
 
 // The text after "dssession=" up to the first ","; empty when the header carries none.

@@ -86,8 +86,12 @@ void BM_PlainCurlGetBaseline(benchmark::State& AState)
     curl_easy_cleanup(curl);
 }
 
-BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// A round trip wakes the reference server's thread and then this one; on a virtual machine those
+// wake-ups move the real time by more than the client's own work, so the median is taken of
+// fifteen repetitions (some six seconds) instead of the five the bench command asks for.
+constexpr int KRepetitions = 15;
+BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(KRepetitions);
+BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(KRepetitions);
 
 // The reference server on an ephemeral loopback port for as long as the benchmark runs.
 class TRefServer
@@ -169,8 +173,10 @@ int main(int argc, char** argv)
         GHotspotId = hotspot.captured(1);
         zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",
-                            "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time", 1.1);
+        reporter.PrintRatio(
+            "GetMethod round trip through the client vs plain libcurl GET",
+            "BM_GetMethodThroughClient/repeats:" + std::to_string(KRepetitions) + "/real_time",
+            "BM_PlainCurlGetBaseline/repeats:" + std::to_string(KRepetitions) + "/real_time", 1.1);
         benchmark::Shutdown();
     }
 
