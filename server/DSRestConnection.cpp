@@ -5,6 +5,7 @@
 
 #include <QMutexLocker>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <rapidjson/reader.h>
 #include <string_view>
@@ -23,27 +24,15 @@ template <typename TUnit> bool IsHexDigit(TUnit C)
     return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
 }
 
-bool MustEscape(unsigned char C)
-{
-    if (C < '!' || C > '~')
-        return true;
-    switch (C) {
-    case '#':
-    case '%':
-    case '/':
-    case ':':
-    case '?':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return true;
-    default:
-        return false;
-    }
-}
+// The bytes sent as "%XX": below '!', above '~', and # % / : ? \ ^ ` { | }.
+constexpr std::array<bool, 256> KEscaped = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c < '!' || c > '~';
+    for (const char c : std::string_view("#%/:?\\^`{|}"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 // Writes the percent-encoding of AUnits (UTF-8 bytes, or UTF-16 units that are all ASCII) to AOut
 // and returns the end of what it wrote, at most three characters a unit.
@@ -55,7 +44,7 @@ template <typename TUnit> char* EncodeUnits(const TUnit* AUnits, qsizetype ALeng
         if (c == '%' && i + 2 < ALength && IsHexDigit(AUnits[i + 1]) && IsHexDigit(AUnits[i + 2])) {
             AOut = std::copy_n(AUnits + i, 3, AOut);
             i += 2;
-        } else if (MustEscape(c)) {
+        } else if (KEscaped[c]) {
             *AOut++ = '%';
             *AOut++ = hex[c >> 4];
             *AOut++ = hex[c & 0x0F];
@@ -204,13 +193,12 @@ private:
     QString FText;
 };
 
-// {"result":["<text>"]} -> <text>
-QString ResultText(const QByteArray& ABody)
+// {"result":["<text>"]} -> <text>. Read in place: the reader decodes each string where it stands
+// (half the time of decoding into a buffer of its own), which leaves ABody garbled. It ends at a
+// zero byte, as it would reading from a buffer of its own.
+QString ResultText(QByteArray& ABody)
 {
-    // Read in place, in a copy: the reader then decodes each string where it stands (half the
-    // time of decoding into a buffer of its own). It ends at a zero byte, as it would in the reply.
-    QByteArray buffer(ABody.constData(), ABody.size());
-    rapidjson::InsituStringStream stream(buffer.data());
+    rapidjson::InsituStringStream stream(ABody.data());
     rapidjson::Reader reader;
     TResultEnvelope envelope;
     const bool parsed =
@@ -268,13 +256,13 @@ QString TDSRestConnection::MethodUrl(const QString& AClassName, const QString& A
     QByteArray url;
     url.reserve(size);
     url += FProtocol.toUtf8();
-    url += "://";
+    url += QByteArrayView("://");
     AppendEncoded(url, FHost);
     if (FPort > 0) {
         url += ':';
         url += QByteArray::number(FPort);
     }
-    url += "/datasnap/rest/";
+    url += QByteArrayView("/datasnap/rest/");
     url += AClassName.toUtf8();
     url += '/';
     url += AMethodName.toUtf8();
@@ -314,7 +302,11 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
     QMutexLocker lock(&FLock);
     const QString url = MethodUrl(AClassName, AMethodName, AParams, ARequestFilter);
     HttpClient& http = Http();
-    http.setRequestHeader("Pragma", FSessionId.isEmpty() ? QByteArray() : "dssession=" + FSessionId.toUtf8());
+    if (FPragmaSession != FSessionId) {
+        FPragmaSession = FSessionId;
+        FPragma = FSessionId.isEmpty() ? QByteArray() : "dssession=" + FSessionId.toUtf8();
+    }
+    http.setRequestHeader("Pragma", FPragma);
 
     HttpResponse response;
     try {
@@ -324,10 +316,10 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
     } catch (const Exception& e) {
         throw EDSRestError(e.message());
     }
-    return ReadReply(response, FSessionId);
+    return ReadReply(std::move(response), FSessionId);
 }
 
-QString TDSRestConnection::ReadReply(const HttpResponse& AResponse, QString& ASessionId)
+QString TDSRestConnection::ReadReply(HttpResponse AResponse, QString& ASessionId)
 {
     if (AResponse.statusCode < 200 || AResponse.statusCode > 202) {
         // The server issues a new protocol session to the next request.

@@ -98,8 +98,9 @@ public:
                     const QString& ARequestFilter = {});
 
     // The reply of one remote call: its result text, and the protocol session it issues into
-    // ASessionId (cleared after a failed status). Raises EDSRestError as Execute does.
-    static QString ReadReply(const HttpResponse& AResponse, QString& ASessionId);
+    // ASessionId (cleared after a failed status). Raises EDSRestError as Execute does. The reply
+    // is taken by value: its body is read in place.
+    static QString ReadReply(HttpResponse AResponse, QString& ASessionId);
 
     // The connection test: DSAdmin/GetPlatformName must answer a non-empty text ("Unexpected
     // server method result" otherwise); the HTTP connection is closed afterwards.
@@ -119,6 +120,9 @@ private:
 
     mutable QMutex FLock;
     QString FSessionId;
+    // The "Pragma" header's value for FPragmaSession, made again only when the session changes.
+    QString FPragmaSession;
+    QByteArray FPragma;
     std::unique_ptr<HttpClient> FHttp;
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <charconv>
 #include <chrono>
 #include <curl/curl.h>
 #include <openssl/x509.h>
@@ -14,6 +15,8 @@ namespace zelvo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+static_assert(CURL_ERROR_SIZE <= 256, "HttpClient::FErrorText holds libcurl's failure text");
 
 CURL* curlOf(void* AHandle)
 {
@@ -66,6 +69,10 @@ struct HttpTransfer
     qint64 received = 0;
     bool cancelled = false;
     bool timedOut = false;
+    // Header lines and body pieces received; the progress callback notes when that last changed,
+    // so that the callbacks for the data need not read the clock.
+    quint64 arrivals = 0;
+    quint64 arrivalsSeen = 0;
     Clock::time_point lastActivity = Clock::now();
 
     bool report()
@@ -80,11 +87,25 @@ struct HttpTransfer
 
 namespace {
 
+// The callbacks get the address of HttpClient::FTransfer, set once on the handle.
+HttpTransfer* transferOf(void* AUser)
+{
+    return *static_cast<HttpTransfer**>(AUser);
+}
+
+// A decimal number as digits alone; 0 when there is none.
+template <typename TNumber> TNumber decimal(QByteArrayView AText)
+{
+    TNumber value = 0;
+    std::from_chars(AText.data(), AText.data() + AText.size(), value);
+    return value;
+}
+
 size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
-    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    HttpTransfer* transfer = transferOf(AUser);
     const size_t length = ASize * ACount;
-    transfer->lastActivity = Clock::now();
+    ++transfer->arrivals;
     // Read in place: a reply's header lines come at every request.
     const QByteArrayView line = QByteArrayView(AData, static_cast<qsizetype>(length)).trimmed();
     HttpResponse& response = transfer->response;
@@ -95,7 +116,7 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
         const qsizetype space = line.indexOf(' ');
         const QByteArrayView rest = space < 0 ? QByteArrayView() : line.sliced(space + 1);
         const qsizetype end = rest.indexOf(' ');
-        response.statusCode = (end < 0 ? rest : rest.first(end)).toInt();
+        response.statusCode = decimal<int>(end < 0 ? rest : rest.first(end));
         response.headers.clear();
         response.headers.reserve(16);
         response.body.clear();
@@ -124,7 +145,7 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
         const QByteArrayView value = line.sliced(colon + 1).trimmed();
         response.headers.append({name.toByteArray(), value.toByteArray()});
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            transfer->total = value.toLongLong();
+            transfer->total = decimal<qint64>(value);
         else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 && value.contains("chunked"))
             transfer->chunked = true;
     }
@@ -133,9 +154,9 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 
 size_t onWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
-    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    HttpTransfer* transfer = transferOf(AUser);
     const qint64 length = static_cast<qint64>(ASize * ACount);
-    transfer->lastActivity = Clock::now();
+    ++transfer->arrivals;
     HttpResponse& response = transfer->response;
     if (transfer->file && response.isSuccess()) {
         if (transfer->file->write(AData, length) != length) {
@@ -154,7 +175,7 @@ size_t onWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
 
 int onProgress(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto* transfer = static_cast<HttpTransfer*>(AUser);
+    HttpTransfer* transfer = transferOf(AUser);
     if (*transfer->abort) {
         transfer->cancelled = true;
         return 1;
@@ -165,7 +186,8 @@ int onProgress(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     curl_off_t pretransfer = 0;
     Curl().easy_getinfo(transfer->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     const auto now = Clock::now();
-    if (pretransfer == 0) {
+    if (pretransfer == 0 || transfer->arrivals != transfer->arrivalsSeen) {
+        transfer->arrivalsSeen = transfer->arrivals;
         transfer->lastActivity = now;
         return 0;
     }
@@ -385,9 +407,13 @@ void HttpClient::applySettings()
     }
 
     Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &FTransfer);
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &FTransfer);
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &FTransfer);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, FErrorText.data());
     FApplied = true;
 }
 
@@ -414,9 +440,8 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
     FAbort = false;
     if (!FApplied)
         applySettings();
-    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &ATransfer);
-    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ATransfer);
-    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &ATransfer);
+    FTransfer = &ATransfer;
+    FErrorText[0] = 0;
 
     // A request with headers of its own sends them in a list made for it alone.
     curl_slist* ownHeaders = AExtraHeaders.isEmpty() ? nullptr : headerList(FRequestHeaders + AExtraHeaders);
@@ -424,12 +449,10 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
 
     const QByteArray url = AUrl.toUtf8();
     Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
-    char errorText[CURL_ERROR_SIZE] = {};
-    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
     const CURLcode code = Curl().easy_perform(curl);
 
-    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    FTransfer = nullptr;
     Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     if (ownHeaders) {
         Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
@@ -439,7 +462,7 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
     HttpResponse& response = ATransfer.response;
     char* effective = nullptr;
     if (Curl().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        response.effectiveUrl = QString::fromUtf8(effective);
+        response.effectiveUrl = url == effective ? AUrl : QString::fromUtf8(effective);
 
     if (code == CURLE_OK)
         return std::move(response);
@@ -470,7 +493,7 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
                             .arg(connectCode));
 
     const QString detail =
-        errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(Curl().easy_strerror(code));
+        FErrorText[0] ? QString::fromUtf8(FErrorText.data()) : QString::fromUtf8(Curl().easy_strerror(code));
     throw Exception(QStringLiteral("%1: %2").arg(target, detail));
 }
 

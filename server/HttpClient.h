@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -143,6 +144,10 @@ private:
     // or a new handle, and the header list only after a header changed.
     bool FApplied = false;
     curl_slist* FHeaderList = nullptr;
+    // The running request's state, for the callbacks, and libcurl's text of its failure
+    // (CURL_ERROR_SIZE bytes).
+    HttpTransfer* FTransfer = nullptr;
+    std::array<char, 256> FErrorText{};
     HttpProgress FProgress;
     std::atomic_bool FAbort{false};
 };
