@@ -34,6 +34,11 @@ constexpr std::array<bool, 256> KEscaped = [] {
     return table;
 }();
 
+bool IsAscii(QStringView AText)
+{
+    return std::all_of(AText.begin(), AText.end(), [](QChar AChar) { return AChar.unicode() < 0x80; });
+}
+
 // Writes the percent-encoding of AUnits (UTF-8 bytes, or UTF-16 units that are all ASCII) to AOut
 // and returns the end of what it wrote, at most three characters a unit.
 template <typename TUnit> char* EncodeUnits(const TUnit* AUnits, qsizetype ALength, char* AOut)
@@ -59,8 +64,7 @@ template <typename TUnit> char* EncodeUnits(const TUnit* AUnits, qsizetype ALeng
 // ASCII (session tokens, ids, hashes), which are encoded without a UTF-8 copy first.
 void AppendEncoded(QByteArray& AOut, QStringView AText)
 {
-    const bool ascii =
-        std::all_of(AText.begin(), AText.end(), [](QChar AChar) { return AChar.unicode() < 0x80; });
+    const bool ascii = IsAscii(AText);
     const QByteArray utf8 = ascii ? QByteArray() : AText.toUtf8();
     const qsizetype length = ascii ? AText.size() : utf8.size();
     const qsizetype start = AOut.size();
@@ -70,29 +74,53 @@ void AppendEncoded(QByteArray& AOut, QStringView AText)
     AOut.truncate(end - AOut.constData());
 }
 
-// The text after "dssession=" up to the first ","; empty when the header carries none.
-QString PragmaSession(const QByteArray& APragma)
+// Appends the UTF-8 bytes of AText; ASCII, as names and most parameters are, without a copy first.
+void AppendUtf8(QByteArray& AOut, QStringView AText)
 {
-    static const QByteArray key = QByteArrayLiteral("dssession=");
+    if (!IsAscii(AText)) {
+        AOut += AText.toUtf8();
+        return;
+    }
+    const qsizetype start = AOut.size();
+    AOut.resize(start + AText.size());
+    std::transform(AText.begin(), AText.end(), AOut.data() + start,
+                   [](QChar AChar) { return static_cast<char>(AChar.unicode()); });
+}
+
+// The text after "dssession=" up to the first ","; empty when the header carries none.
+QByteArrayView PragmaSession(QByteArrayView APragma)
+{
+    constexpr QByteArrayView key("dssession=");
     const qsizetype at = APragma.indexOf(key);
     if (at < 0)
         return {};
-    const qsizetype start = at + key.size();
-    const qsizetype comma = APragma.indexOf(',', start);
-    return QString::fromUtf8(APragma.mid(start, comma < 0 ? -1 : comma - start)).trimmed();
+    const QByteArrayView rest = APragma.sliced(at + key.size());
+    const qsizetype comma = rest.indexOf(',');
+    return (comma < 0 ? rest : rest.first(comma)).trimmed();
 }
 
-// The protocol session of a reply: from whichever "Pragma" header carries one, as a reply may
-// send others (such as "no-cache") beside it.
-QString ReplySession(const HttpResponse& AResponse)
+// Takes the protocol session of a reply into ASessionId: from whichever "Pragma" header carries
+// one, as a reply may send others (such as "no-cache") beside it. Most replies repeat the session
+// the client has, which is then kept as it is.
+void TakeReplySession(const HttpResponse& AResponse, QString& ASessionId)
 {
     for (const auto& [name, value] : AResponse.headers) {
-        if (name.compare("Pragma", Qt::CaseInsensitive) != 0)
+        if (name.size() != 6 || name.compare("Pragma", Qt::CaseInsensitive) != 0)
             continue;
-        if (const QString session = PragmaSession(value); !session.isEmpty())
-            return session;
+        const QByteArrayView bytes = PragmaSession(value);
+        if (bytes.isEmpty())
+            continue;
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char AByte) { return AByte > 0; });
+        if (!ascii) {
+            if (const QString session = QString::fromUtf8(bytes).trimmed(); !session.isEmpty())
+                ASessionId = session;
+            else
+                continue;
+        } else if (ASessionId != QLatin1StringView(bytes)) {
+            ASessionId = QString::fromLatin1(bytes);
+        }
+        return;
     }
-    return {};
 }
 
 // Read with the program's JSON reader, which refuses nesting deeper than any reply has instead
@@ -199,7 +227,11 @@ private:
 QString ResultText(QByteArray& ABody)
 {
     rapidjson::InsituStringStream stream(ABody.data());
-    rapidjson::Reader reader;
+    // The reader's own stack starts in a buffer here instead of on the heap.
+    char stack[1024];
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stack, sizeof stack);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
+        &stackAllocator);
     TResultEnvelope envelope;
     const bool parsed =
         !reader.Parse<TResultEnvelope::KFlags | rapidjson::kParseInsituFlag>(stream, envelope).IsError();
@@ -210,7 +242,37 @@ QString ResultText(QByteArray& ABody)
 
 } // namespace
 
-TDSRestConnection::TDSRestConnection(QObject* AOwner) : QObject(AOwner) {}
+TDSRestConnection::TDSRestConnection(QObject* AOwner) : QObject(AOwner)
+{
+    BuildUrlBase();
+}
+
+void TDSRestConnection::SetProtocol(const QString& AValue)
+{
+    FProtocol = AValue;
+    BuildUrlBase();
+}
+
+void TDSRestConnection::SetHost(const QString& AValue)
+{
+    FHost = AValue;
+    BuildUrlBase();
+}
+
+void TDSRestConnection::SetPort(int AValue)
+{
+    FPort = AValue;
+    BuildUrlBase();
+}
+
+void TDSRestConnection::BuildUrlBase()
+{
+    FUrlBase = FProtocol.toUtf8() + "://";
+    AppendEncoded(FUrlBase, FHost);
+    if (FPort > 0)
+        FUrlBase += ':' + QByteArray::number(FPort);
+    FUrlBase += "/datasnap/rest/";
+}
 
 TDSRestConnection::~TDSRestConnection() = default;
 
@@ -250,22 +312,15 @@ QString TDSRestConnection::MethodUrl(const QString& AClassName, const QString& A
                                      const QStringList& AParams, const QString& ARequestFilter) const
 {
     // Built as bytes in one buffer: the address of every remote call.
-    qsizetype size = 64 + FHost.size() + AClassName.size() + AMethodName.size() + ARequestFilter.size();
+    qsizetype size = FUrlBase.size() + AClassName.size() + AMethodName.size() + ARequestFilter.size() + 3;
     for (const QString& param : AParams)
         size += 3 * param.size() + 1;
     QByteArray url;
     url.reserve(size);
-    url += FProtocol.toUtf8();
-    url += QByteArrayView("://");
-    AppendEncoded(url, FHost);
-    if (FPort > 0) {
-        url += ':';
-        url += QByteArray::number(FPort);
-    }
-    url += QByteArrayView("/datasnap/rest/");
-    url += AClassName.toUtf8();
+    url += FUrlBase;
+    AppendUtf8(url, AClassName);
     url += '/';
-    url += AMethodName.toUtf8();
+    AppendUtf8(url, AMethodName);
     url += '/';
     for (const QString& param : AParams) {
         AppendEncoded(url, param);
@@ -274,7 +329,7 @@ QString TDSRestConnection::MethodUrl(const QString& AClassName, const QString& A
     if (!ARequestFilter.isEmpty()) {
         if (!ARequestFilter.startsWith(QLatin1Char('?')))
             url += '?';
-        url += ARequestFilter.toUtf8();
+        AppendUtf8(url, ARequestFilter);
     }
     return QString::fromUtf8(url);
 }
@@ -330,9 +385,7 @@ QString TDSRestConnection::ReadReply(HttpResponse AResponse, QString& ASessionId
             message += QStringLiteral(":\r\n") + error;
         throw EDSRestError(message, AResponse.statusCode);
     }
-    const QString session = ReplySession(AResponse);
-    if (!session.isEmpty())
-        ASessionId = session;
+    TakeReplySession(AResponse, ASessionId);
     return ResultText(AResponse.body);
 }
 

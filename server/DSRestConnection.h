@@ -56,12 +56,12 @@ public:
 
     // "http" or "https".
     QString Protocol() const { return FProtocol; }
-    void SetProtocol(const QString& AValue) { FProtocol = AValue; }
+    void SetProtocol(const QString& AValue);
     QString Host() const { return FHost; }
-    void SetHost(const QString& AValue) { FHost = AValue; }
+    void SetHost(const QString& AValue);
     // 0 or less leaves the port out of the address.
     int Port() const { return FPort; }
-    void SetPort(int AValue) { FPort = AValue; }
+    void SetPort(int AValue);
     // An empty proxy host means a direct connection.
     QString ProxyHost() const { return FProxyHost; }
     void SetProxyHost(const QString& AValue) { FProxyHost = AValue; }
@@ -108,10 +108,13 @@ public:
 
 private:
     HttpClient& Http();
+    void BuildUrlBase();
 
     QString FProtocol = QStringLiteral("http");
     QString FHost;
     int FPort = 80;
+    // "<protocol>://<host>[:<port>]/datasnap/rest/", made again whenever one of them changes.
+    QByteArray FUrlBase;
     QString FProxyHost;
     int FProxyPort = 0;
     QString FProxyUsername;

@@ -144,9 +144,10 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
         const QByteArrayView name = line.first(colon).trimmed();
         const QByteArrayView value = line.sliced(colon + 1).trimmed();
         response.headers.append({name.toByteArray(), value.toByteArray()});
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+        if (name.size() == 14 && name.compare("Content-Length", Qt::CaseInsensitive) == 0)
             transfer->total = decimal<qint64>(value);
-        else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 && value.contains("chunked"))
+        else if (name.size() == 17 && name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
+                 value.contains("chunked"))
             transfer->chunked = true;
     }
     return length;

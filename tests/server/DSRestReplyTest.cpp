@@ -98,4 +98,32 @@ TEST(DSRestReply, ReadsTheResultEnvelopeAsTheJsonReaderJudgesIt)
     EXPECT_FALSE(TJsonValue::Parse(nested(KMaxJsonDepth)));
 }
 
+// The protocol session comes from whichever "Pragma" header carries one; a reply without one
+// leaves the client's as it was.
+TEST(DSRestReply, TakesTheProtocolSessionFromThePragmaThatCarriesOne)
+{
+    const struct
+    {
+        const char* Name;
+        HttpHeaders Headers;
+        QString Session;
+    } cases[] = {
+        {"none", {{"Content-Type", "application/json"}}, QStringLiteral("old")},
+        {"same again", {{"Pragma", "dssession=old,dssessionexpires=1200"}}, QStringLiteral("old")},
+        {"after another pragma",
+         {{"Pragma", "no-cache"}, {"pragma", " dssession= S2 ,x"}},
+         QStringLiteral("S2")},
+        {"empty value", {{"Pragma", "dssession=,x"}, {"Pragma", "dssession=S3"}}, QStringLiteral("S3")},
+        {"not ASCII", {{"PRAGMA", "dssession=s\xC3\xA4"}}, QStringLiteral("s\u00E4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HttpResponse response = Reply(200, "HTTP/1.1 200 OK", R"({"result":["x"]})");
+        response.headers = c.Headers;
+        QString session = QStringLiteral("old");
+        EXPECT_EQ(TDSRestConnection::ReadReply(response, session), "x");
+        EXPECT_EQ(session, c.Session);
+    }
+}
+
 } // namespace
