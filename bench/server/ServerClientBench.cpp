@@ -1,7 +1,7 @@
 // One GetMethod round trip through the server client (address and parameter encoding, headers,
 // protocol session, reply envelope, session check) against a plain libcurl GET of the same
-// address with the same headers, both on a kept-alive loopback connection to zelvo-refserver.
-// The summary prints the client's time as a ratio to the plain GET.
+// address with the same headers, each on a kept-alive loopback connection of its own to
+// zelvo-refserver, taken in turns. The summary prints the client's time as a ratio to the plain GET.
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
@@ -18,9 +18,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <curl/curl.h>
 #include <map>
+#include <sched.h>
 #include <string>
 
 using namespace zelvo;
@@ -38,67 +41,163 @@ size_t Collect(char* AData, size_t ASize, size_t ACount, void* AUser)
     return ASize * ACount;
 }
 
-void BM_GetMethodThroughClient(benchmark::State& AState)
+// A plain libcurl GET of the catalogue address with the client's headers, on a connection of its own.
+class TPlainGet
+{
+public:
+    TPlainGet()
+    {
+        TDSRestConnection* connection = AppRestClient->DSRestConnection1;
+        FUrl = connection
+                   ->MethodUrl(QStringLiteral("TServerMethods1"), QStringLiteral("GetMethod"),
+                               {AppRestClient->ServerMethods1Client()->Session(), KOpCatalogue, GHotspotId})
+                   .toUtf8();
+        const QByteArray pragma = "Pragma: dssession=" + connection->SessionId().toUtf8();
+        for (const char* header :
+             {"Accept: application/JSON", "Content-Type: text/plain;charset=UTF-8",
+              "If-Modified-Since: Mon, 1 Oct 1990 05:00:00 GMT", "Connection: Keep-Alive"})
+            FHeaders = curl_slist_append(FHeaders, header);
+        FHeaders = curl_slist_append(FHeaders, pragma.constData());
+        curl_easy_setopt(FCurl, CURLOPT_URL, FUrl.constData());
+        curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FHeaders);
+        curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &FBody);
+        curl_easy_setopt(FCurl, CURLOPT_PROXY, "");
+    }
+    ~TPlainGet()
+    {
+        curl_slist_free_all(FHeaders);
+        curl_easy_cleanup(FCurl);
+    }
+    TPlainGet(const TPlainGet&) = delete;
+    TPlainGet& operator=(const TPlainGet&) = delete;
+
+    bool Get()
+    {
+        FBody.clear();
+        long status = 0;
+        const bool ok = curl_easy_perform(FCurl) == CURLE_OK &&
+                        curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                        status == 200;
+        benchmark::DoNotOptimize(FBody);
+        return ok;
+    }
+
+private:
+    CURL* FCurl = curl_easy_init();
+    curl_slist* FHeaders = nullptr;
+    QByteArray FUrl;
+    std::string FBody;
+};
+
+double ThreadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Calls of one kind in a block of their own, one after the other on one connection as the
+// program's are.
+constexpr int KBlock = 32;
+
+// Real and thread CPU time of the blocks of one kind, summed.
+struct TBlockTimes
+{
+    std::chrono::steady_clock::duration Real{};
+    double CpuMicroseconds = 0;
+
+    template <typename TCall> bool Run(TCall ACall)
+    {
+        const double cpuStart = ThreadCpuMicroseconds();
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = true;
+        for (int i = 0; i < KBlock && ok; ++i)
+            ok = ACall();
+        Real += std::chrono::steady_clock::now() - start;
+        CpuMicroseconds += ThreadCpuMicroseconds() - cpuStart;
+        return ok;
+    }
+    double RealMicroseconds() const { return std::chrono::duration<double, std::micro>(Real).count(); }
+};
+
+// The client's round trips and the plain GETs in turns, a block of each at every step and the
+// order swapped at the next: a slow spell of the machine (on a virtual machine the reference
+// server's and this thread's wake-ups move a round trip by more than the client's own work) then
+// falls on both alike, which two benchmarks run one after the other cannot promise. Besides the
+// ratio of the real times, each call's real and CPU time.
+void BM_GetMethodAgainstPlainGet(benchmark::State& AState)
 {
     TServerMethods1Client* client = AppRestClient->ServerMethods1Client();
+    TPlainGet plain;
+    TBlockTimes clientTimes;
+    TBlockTimes plainTimes;
+    const auto callClient = [&] {
+        return clientTimes.Run([&] { return !client->GetMethod(KOpCatalogue, GHotspotId).isEmpty(); });
+    };
+    const auto callPlain = [&] { return plainTimes.Run([&] { return plain.Get(); }); };
+    bool clientFirst = true;
     for (auto _ : AState) {
-        const QString reply = client->GetMethod(KOpCatalogue, GHotspotId);
-        if (reply.isEmpty()) {
-            AState.SkipWithError("empty reply");
+        if (!(clientFirst ? callClient() && callPlain() : callPlain() && callClient())) {
+            AState.SkipWithError("a round trip failed");
             break;
         }
-        benchmark::DoNotOptimize(reply);
+        clientFirst = !clientFirst;
     }
+    const auto perCall = [](double AMicroseconds) {
+        return benchmark::Counter(AMicroseconds / KBlock, benchmark::Counter::kAvgIterations);
+    };
+    AState.counters["client_us"] = perCall(clientTimes.RealMicroseconds());
+    AState.counters["client_cpu_us"] = perCall(clientTimes.CpuMicroseconds);
+    AState.counters["plain_us"] = perCall(plainTimes.RealMicroseconds());
+    AState.counters["plain_cpu_us"] = perCall(plainTimes.CpuMicroseconds);
+    AState.counters["ratio"] = plainTimes.RealMicroseconds() > 0
+                                   ? clientTimes.RealMicroseconds() / plainTimes.RealMicroseconds()
+                                   : -1;
 }
 
-void BM_PlainCurlGetBaseline(benchmark::State& AState)
+BENCHMARK(BM_GetMethodAgainstPlainGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// This program and the reference server each run on a processor of their own, the last two the
+// program may use. Left to the scheduler, each connection's server thread lands on a processor
+// of its own choice, which on a virtual machine moves one connection's round trips against the
+// other's by more than the client's work; on one processor all server threads fare alike.
+struct TProcessors
 {
-    TDSRestConnection* connection = AppRestClient->DSRestConnection1;
-    const QByteArray url =
-        connection
-            ->MethodUrl(QStringLiteral("TServerMethods1"), QStringLiteral("GetMethod"),
-                        {AppRestClient->ServerMethods1Client()->Session(), KOpCatalogue, GHotspotId})
-            .toUtf8();
-    const QByteArray pragma = "Pragma: dssession=" + connection->SessionId().toUtf8();
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = nullptr;
-    for (const char* header : {"Accept: application/JSON", "Content-Type: text/plain;charset=UTF-8",
-                               "If-Modified-Since: Mon, 1 Oct 1990 05:00:00 GMT", "Connection: Keep-Alive"})
-        headers = curl_slist_append(headers, header);
-    headers = curl_slist_append(headers, pragma.constData());
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    for (auto _ : AState) {
-        body.clear();
-        long status = 0;
-        if (curl_easy_perform(curl) != CURLE_OK ||
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
-            AState.SkipWithError("the plain GET failed");
-            break;
-        }
-        benchmark::DoNotOptimize(body);
+    int Own = -1;
+    int Server = -1;
+};
+
+TProcessors ChooseProcessors()
+{
+    cpu_set_t allowed;
+    TProcessors chosen;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return chosen;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && chosen.Own < 0; --cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            (chosen.Server < 0 ? chosen.Server : chosen.Own) = cpu;
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    return chosen;
 }
 
-// A round trip wakes the reference server's thread and then this one; on a virtual machine those
-// wake-ups move the real time by more than the client's own work, so the median is taken of
-// fifteen repetitions (some six seconds) instead of the five the bench command asks for.
-constexpr int KRepetitions = 15;
-BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(KRepetitions);
-BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(KRepetitions);
+void KeepTo(int AProcessor)
+{
+    if (AProcessor < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(AProcessor, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
 
 // The reference server on an ephemeral loopback port for as long as the benchmark runs.
 class TRefServer
 {
 public:
-    explicit TRefServer(const QString& ADatabase)
+    TRefServer(const QString& ADatabase, int AProcessor)
     {
+        FProcess.setChildProcessModifier([AProcessor] { KeepTo(AProcessor); });
         FProcess.start(QStringLiteral(ZELVO_REFSERVER_PROGRAM),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
                         QStringLiteral("--db"), ADatabase});
@@ -126,13 +225,16 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, which would keep the processors it was given.
+    const TProcessors processors = ChooseProcessors();
+    KeepTo(processors.Own);
     // Its flags are read before the application object switches to the user's locale.
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temp;
-    TRefServer server(temp.filePath(QStringLiteral("refserver.db")));
+    TRefServer server(temp.filePath(QStringLiteral("refserver.db")), processors.Server);
     if (server.Port() <= 0) {
         std::fprintf(stderr, "bench_server: zelvo-refserver did not start\n");
         return 1;
@@ -173,10 +275,9 @@ int main(int argc, char** argv)
         GHotspotId = hotspot.captured(1);
         zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio(
-            "GetMethod round trip through the client vs plain libcurl GET",
-            "BM_GetMethodThroughClient/repeats:" + std::to_string(KRepetitions) + "/real_time",
-            "BM_PlainCurlGetBaseline/repeats:" + std::to_string(KRepetitions) + "/real_time", 1.1);
+        reporter.PrintCounter("GetMethod round trip through the client vs plain libcurl GET",
+                              "BM_GetMethodAgainstPlainGet/real_time", "ratio",
+                              "client_us / plain_us, in turns", 1.1);
         benchmark::Shutdown();
     }
 
