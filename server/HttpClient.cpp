@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <curl/curl.h>
 #include <openssl/x509.h>
 
@@ -110,7 +111,7 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     const QByteArrayView line = QByteArrayView(AData, static_cast<qsizetype>(length)).trimmed();
     HttpResponse& response = transfer->response;
 
-    if (line.startsWith("HTTP/")) {
+    if (line.size() >= 5 && std::memcmp(line.data(), "HTTP/", 5) == 0) {
         // A new reply begins: an interim one, a redirect, or the final one.
         response.statusLine = QString::fromLatin1(line);
         const qsizetype space = line.indexOf(' ');
@@ -139,7 +140,8 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
         }
         return length;
     }
-    const qsizetype colon = line.indexOf(':');
+    const auto* colonAt = static_cast<const char*>(std::memchr(line.data(), ':', size_t(line.size())));
+    const qsizetype colon = colonAt ? colonAt - line.data() : -1;
     if (colon > 0) {
         const QByteArrayView name = line.first(colon).trimmed();
         const QByteArrayView value = line.sliced(colon + 1).trimmed();
