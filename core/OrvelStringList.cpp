@@ -212,11 +212,15 @@ int TStringList::IndexOf(const QString& S) const
 
 int TStringList::IndexOfName(const QString& AName) const
 {
+    // A name ends at a row's first '=', so one with a '=' in it is never found; any other is
+    // found where the '=' follows right after it. Settings and variables are looked up by name
+    // all the time: no row is searched or copied for that.
+    const qsizetype n = AName.size();
+    if (AName.contains(QLatin1Char('=')))
+        return -1;
     for (int i = 0; i < Count(); ++i) {
-        // A view, not a copy: settings and variables are looked up by name all the time.
         const QStringView row = FStrings.at(i);
-        const qsizetype p = row.indexOf(QLatin1Char('='));
-        if (p >= 0 && SameCaseless(row.first(p), AName))
+        if (row.size() > n && row[n] == QLatin1Char('=') && SameCaseless(row.first(n), AName))
             return i;
     }
     return -1;

@@ -306,10 +306,13 @@ TEST(StringListBase, NameValueAccess)
     EXPECT_EQ(table.ToStringList(), QStringList({"HOST=b=c", "port=80"}));
     EXPECT_EQ(table.GetValues("host"), "b=c") << "the value starts after the first '='";
     EXPECT_EQ(table.IndexOfName("PORT"), 1);
+    EXPECT_EQ(table.IndexOfName("HOST=b"), -1) << "a name ends at the first '='";
+    EXPECT_EQ(table.IndexOfName("HOS"), -1);
     EXPECT_EQ(table.GetValues("missing"), "");
     table.SetValues("host", "");
     EXPECT_EQ(table.ToStringList(), QStringList({"port=80"})) << "an empty value deletes the row";
     table.Add("plain");
+    EXPECT_EQ(table.IndexOfName("plain"), -1) << "a row without '=' has no name";
     EXPECT_EQ(table.GetNames(1), "");
     EXPECT_EQ(table.GetValueFromIndex(1), "");
     table.SetValueFromIndex(0, "81");
