@@ -60,13 +60,10 @@ public:
             if (run.iterations <= 0 || run.error_occurred)
                 continue;
             const double perIteration = run.real_accumulated_time / double(run.iterations);
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = median ? run.run_name.str() : run.benchmark_name();
-            (median ? FMedians : FMeans)[name] = perIteration;
-            for (const auto& [counter, value] : run.counters)
-                (median ? FMedians : FMeans)[name + '#' + counter] = value.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                FMedians[run.run_name.str()] = perIteration;
+            else if (run.run_type == Run::RT_Iteration)
+                FMeans[run.benchmark_name()] = perIteration;
         }
         ConsoleReporter::ReportRuns(ARuns);
     }
@@ -81,17 +78,8 @@ public:
         ReportRatio(AName, known ? measured / baseline : -1, AGoal, AMeasured + " / " + ABaseline);
     }
 
-    // A ratio the benchmark measured itself, as its counter ACounter (such as one of two things
-    // timed in turns in one loop).
-    void PrintCounter(const std::string& AName, const std::string& ABenchmark, const std::string& ACounter,
-                      const std::string& ADetail, double AGoal = KNoGoal) const
-    {
-        ReportRatio(AName, TimeOf(ABenchmark + '#' + ACounter), AGoal, ADetail);
-    }
-
 private:
     // The median of the repetitions when there were several, else the one run's mean; -1 when unknown.
-    // "<benchmark>#<counter>" names a counter the same way.
     double TimeOf(const std::string& ABenchmark) const
     {
         if (const auto median = FMedians.find(ABenchmark); median != FMedians.end())

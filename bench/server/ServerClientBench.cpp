@@ -1,7 +1,7 @@
 // One GetMethod round trip through the server client (address and parameter encoding, headers,
 // protocol session, reply envelope, session check) against a plain libcurl GET of the same
 // address with the same headers, each on a kept-alive loopback connection of its own to
-// zelvo-refserver, taken in turns. The summary prints the client's time as a ratio to the plain GET.
+// zelvo-refserver. The summary prints the client's time as a ratio to the plain GET.
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
@@ -18,9 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <curl/curl.h>
 #include <map>
 #include <sched.h>
@@ -90,73 +88,36 @@ private:
     std::string FBody;
 };
 
-double ThreadCpuMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
-// Calls of one kind in a block of their own, one after the other on one connection as the
-// program's are.
-constexpr int KBlock = 32;
-
-// Real and thread CPU time of the blocks of one kind, summed.
-struct TBlockTimes
-{
-    std::chrono::steady_clock::duration Real{};
-    double CpuMicroseconds = 0;
-
-    template <typename TCall> bool Run(TCall ACall)
-    {
-        const double cpuStart = ThreadCpuMicroseconds();
-        const auto start = std::chrono::steady_clock::now();
-        bool ok = true;
-        for (int i = 0; i < KBlock && ok; ++i)
-            ok = ACall();
-        Real += std::chrono::steady_clock::now() - start;
-        CpuMicroseconds += ThreadCpuMicroseconds() - cpuStart;
-        return ok;
-    }
-    double RealMicroseconds() const { return std::chrono::duration<double, std::micro>(Real).count(); }
-};
-
-// The client's round trips and the plain GETs in turns, a block of each at every step and the
-// order swapped at the next: a slow spell of the machine (on a virtual machine the reference
-// server's and this thread's wake-ups move a round trip by more than the client's own work) then
-// falls on both alike, which two benchmarks run one after the other cannot promise. Besides the
-// ratio of the real times, each call's real and CPU time.
-void BM_GetMethodAgainstPlainGet(benchmark::State& AState)
+// One GetMethod round trip through the client, and the same address by plain libcurl, each run on
+// its own (random interleaving alternates their repetitions). Run in turns in one loop instead,
+// they coupled through the virtual processors' idle handling: making the plain GET 8 µs slower
+// made the client 14 µs faster.
+void BM_GetMethodThroughClient(benchmark::State& AState)
 {
     TServerMethods1Client* client = AppRestClient->ServerMethods1Client();
-    TPlainGet plain;
-    TBlockTimes clientTimes;
-    TBlockTimes plainTimes;
-    const auto callClient = [&] {
-        return clientTimes.Run([&] { return !client->GetMethod(KOpCatalogue, GHotspotId).isEmpty(); });
-    };
-    const auto callPlain = [&] { return plainTimes.Run([&] { return plain.Get(); }); };
-    bool clientFirst = true;
     for (auto _ : AState) {
-        if (!(clientFirst ? callClient() && callPlain() : callPlain() && callClient())) {
-            AState.SkipWithError("a round trip failed");
+        const QString reply = client->GetMethod(KOpCatalogue, GHotspotId);
+        if (reply.isEmpty()) {
+            AState.SkipWithError("empty reply");
             break;
         }
-        clientFirst = !clientFirst;
+        benchmark::DoNotOptimize(reply);
     }
-    const auto perCall = [](double AMicroseconds) {
-        return benchmark::Counter(AMicroseconds / KBlock, benchmark::Counter::kAvgIterations);
-    };
-    AState.counters["client_us"] = perCall(clientTimes.RealMicroseconds());
-    AState.counters["client_cpu_us"] = perCall(clientTimes.CpuMicroseconds);
-    AState.counters["plain_us"] = perCall(plainTimes.RealMicroseconds());
-    AState.counters["plain_cpu_us"] = perCall(plainTimes.CpuMicroseconds);
-    AState.counters["ratio"] = plainTimes.RealMicroseconds() > 0
-                                   ? clientTimes.RealMicroseconds() / plainTimes.RealMicroseconds()
-                                   : -1;
 }
 
-BENCHMARK(BM_GetMethodAgainstPlainGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_PlainCurlGetBaseline(benchmark::State& AState)
+{
+    TPlainGet plain;
+    for (auto _ : AState) {
+        if (!plain.Get()) {
+            AState.SkipWithError("the plain GET failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_GetMethodThroughClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainCurlGetBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // This program and the reference server each run on a processor of their own, the last two the
 // program may use. Left to the scheduler, each connection's server thread lands on a processor
@@ -275,9 +236,8 @@ int main(int argc, char** argv)
         GHotspotId = hotspot.captured(1);
         zelvo::TRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintCounter("GetMethod round trip through the client vs plain libcurl GET",
-                              "BM_GetMethodAgainstPlainGet/real_time", "ratio",
-                              "client_us / plain_us, in turns", 1.1);
+        reporter.PrintRatio("GetMethod round trip through the client vs plain libcurl GET",
+                            "BM_GetMethodThroughClient/real_time", "BM_PlainCurlGetBaseline/real_time", 1.1);
         benchmark::Shutdown();
     }
 
