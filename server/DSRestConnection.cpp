@@ -108,17 +108,14 @@ void TakeReplySession(const HttpResponse& AResponse, QString& ASessionId)
         if (name.size() != 6 || name.compare("Pragma", Qt::CaseInsensitive) != 0)
             continue;
         const QByteArrayView bytes = PragmaSession(value);
-        if (bytes.isEmpty())
-            continue;
+        // An ASCII session equal to the one the client has is left as it is, without a copy.
         const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char AByte) { return AByte > 0; });
-        if (!ascii) {
-            if (const QString session = QString::fromUtf8(bytes).trimmed(); !session.isEmpty())
-                ASessionId = session;
-            else
-                continue;
-        } else if (ASessionId != QLatin1StringView(bytes)) {
-            ASessionId = QString::fromLatin1(bytes);
-        }
+        if (ascii && !bytes.isEmpty() && ASessionId == QLatin1StringView(bytes))
+            return;
+        const QString session = QString::fromUtf8(bytes).trimmed();
+        if (session.isEmpty())
+            continue;
+        ASessionId = session;
         return;
     }
 }
