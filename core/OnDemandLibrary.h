@@ -7,7 +7,8 @@ namespace zelvo {
 // A system library opened when it is first needed instead of at program start. libcurl and
 // libcups each bring some thirty libraries of their own (TLS, Kerberos, LDAP, Avahi); loading
 // and relocating them took a tenth of the time to the first window, for calls that come later.
-// The library stays loaded until the program ends.
+// libsqlite3, libzip and libqrencode, linked, took two milliseconds of it before the program's
+// first line ran. The library stays loaded until the program ends.
 class TOnDemandLibrary
 {
 public:
@@ -18,6 +19,11 @@ public:
     template <typename TFunction> TFunction* Function(const char* AName) const
     {
         return reinterpret_cast<TFunction*>(Symbol(AName));
+    }
+    // Sets AFunction to the function of that name, typed as the pointer it is given.
+    template <typename TFunction> void Bind(TFunction*& AFunction, const char* AName) const
+    {
+        AFunction = Function<TFunction>(AName);
     }
 
 private:

@@ -23,13 +23,13 @@ const TCupsLibrary& Cups()
 {
     static const TCupsLibrary api = [] {
         static const TOnDemandLibrary cups("libcups.so.2");
-        return TCupsLibrary{
-            cups.Function<cups_dest_t*(http_t*, const char*, const char*)>("cupsGetNamedDest"),
-            cups.Function<const char*(const char*, int, cups_option_t*)>("cupsGetOption"),
-            cups.Function<void(int, cups_dest_t*)>("cupsFreeDests"),
-            cups.Function<ipp_status_t()>("cupsLastError"),
-            cups.Function<const char*()>("cupsLastErrorString"),
-        };
+        TCupsLibrary table{};
+        cups.Bind(table.getNamedDest, "cupsGetNamedDest");
+        cups.Bind(table.getOption, "cupsGetOption");
+        cups.Bind(table.freeDests, "cupsFreeDests");
+        cups.Bind(table.lastError, "cupsLastError");
+        cups.Bind(table.lastErrorString, "cupsLastErrorString");
+        return table;
     }();
     return api;
 }

@@ -1,5 +1,6 @@
 #include "QrCode.h"
 
+#include "OnDemandLibrary.h"
 #include "ReportError.h"
 
 #include <algorithm>
@@ -8,26 +9,60 @@
 
 namespace zelvo {
 
+namespace {
+
+// libqrencode is opened at the first code (TOnDemandLibrary), not at program start.
+struct TQrencodeLibrary
+{
+    decltype(&QRcode_encodeString) encodeString;
+    decltype(&QRinput_new2) inputNew2;
+    decltype(&QRinput_appendECIheader) inputAppendECIheader;
+    decltype(&QRinput_append) inputAppend;
+    decltype(&QRcode_encodeInput) encodeInput;
+    decltype(&QRinput_free) inputFree;
+    decltype(&QRcode_free) free;
+};
+
+const TQrencodeLibrary& Qrencode()
+{
+    static const TQrencodeLibrary api = [] {
+        static const TOnDemandLibrary qrencode("libqrencode.so.4");
+        TQrencodeLibrary table{};
+        qrencode.Bind(table.encodeString, "QRcode_encodeString");
+        qrencode.Bind(table.inputNew2, "QRinput_new2");
+        qrencode.Bind(table.inputAppendECIheader, "QRinput_appendECIheader");
+        qrencode.Bind(table.inputAppend, "QRinput_append");
+        qrencode.Bind(table.encodeInput, "QRcode_encodeInput");
+        qrencode.Bind(table.inputFree, "QRinput_free");
+        qrencode.Bind(table.free, "QRcode_free");
+        return table;
+    }();
+    return api;
+}
+
+} // namespace
+
 std::shared_ptr<const QrSymbol> QrSymbol::encode(const QString& AText)
 {
     if (AText.isEmpty())
         return nullptr;
     const QByteArray bytes = AText.toUtf8();
+    const TQrencodeLibrary& qrencode = Qrencode();
     QRcode* code = nullptr;
     errno = 0;
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         // Mixed modes keep a code of capitals and digits small.
-        code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-    } else if (QRinput* input = QRinput_new2(0, QR_ECLEVEL_M)) {
+        code = qrencode.encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    } else if (QRinput* input = qrencode.inputNew2(0, QR_ECLEVEL_M)) {
         // Other text is UTF-8, and says so (ECI 26): readers guess the character set otherwise.
-        if (QRinput_appendECIheader(input, 26) == 0 &&
-            QRinput_append(input, QR_MODE_8, int(bytes.size()),
-                           reinterpret_cast<const unsigned char*>(bytes.constData())) == 0)
-            code = QRcode_encodeInput(input);
+        if (qrencode.inputAppendECIheader(input, 26) == 0 &&
+            qrencode.inputAppend(input, QR_MODE_8, int(bytes.size()),
+                                 reinterpret_cast<const unsigned char*>(bytes.constData())) == 0)
+            code = qrencode.encodeInput(input);
         const int error = errno;
-        QRinput_free(input);
+        qrencode.inputFree(input);
         errno = error;
     }
     if (!code) {
@@ -49,7 +84,7 @@ std::shared_ptr<const QrSymbol> QrSymbol::encode(const QString& AText)
         for (int x = 0; x < code->width; ++x)
             if (code->data[y * code->width + x] & 1)
                 symbol->FImage.setPixel(x + QrQuietZone, y + QrQuietZone, 1);
-    QRcode_free(code);
+    qrencode.free(code);
     return symbol;
 }
 

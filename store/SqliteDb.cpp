@@ -1,9 +1,9 @@
 #include "SqliteDb.h"
 
 #include "GroupShare.h"
+#include "SqliteLibrary.h"
 
 #include <QStringList>
-#include <sqlite3.h>
 
 namespace zelvo {
 
@@ -65,16 +65,16 @@ void TSqliteConnection::Open()
     flags |=
         IsTrue(Param(QStringLiteral("SharedCache"))) ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = Sqlite().open_v2(file.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? Utf8(sqlite3_errmsg(db)) : Utf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
+        const QString message = db ? Utf8(Sqlite().errmsg(db)) : Utf8(Sqlite().errstr(rc));
+        Sqlite().close_v2(db);
         throw ESqliteError(QStringLiteral("Datenbank ") + file +
                                QStringLiteral(" kann nicht geöffnet werden: ") + message,
                            rc & 0xff);
     }
     FDb = db;
-    sqlite3_extended_result_codes(FDb, 1);
+    Sqlite().extended_result_codes(FDb, 1);
     // SQLite makes a new database file 0644 whatever the umask; in the program folder of a package
     // installation the other operators must be able to write it too (its journals follow its mode).
     ShareFileWithFolderGroup(file);
@@ -82,7 +82,7 @@ void TSqliteConnection::Open()
     try {
         bool ok = false;
         const int timeout = Param(QStringLiteral("BusyTimeout")).toInt(&ok);
-        sqlite3_busy_timeout(FDb, ok ? timeout : 0);
+        Sqlite().busy_timeout(FDb, ok ? timeout : 0);
         QStringList pragmas;
         const QString locking = Param(QStringLiteral("LockingMode"));
         if (!locking.isEmpty())
@@ -112,7 +112,7 @@ void TSqliteConnection::Close()
 {
     if (!FDb)
         return;
-    sqlite3_close_v2(FDb);
+    Sqlite().close_v2(FDb);
     FDb = nullptr;
 }
 
@@ -124,33 +124,33 @@ sqlite3* TSqliteConnection::Handle()
 
 int TSqliteConnection::Changes()
 {
-    return sqlite3_changes(Handle());
+    return Sqlite().changes(Handle());
 }
 
 qint64 TSqliteConnection::LastInsertRowId()
 {
-    return sqlite3_last_insert_rowid(Handle());
+    return Sqlite().last_insert_rowid(Handle());
 }
 
 bool TSqliteConnection::InTransaction()
 {
-    return sqlite3_get_autocommit(Handle()) == 0;
+    return Sqlite().get_autocommit(Handle()) == 0;
 }
 
 void TSqliteConnection::Exec(const QString& ASql)
 {
     char* error = nullptr;
-    const int rc = sqlite3_exec(Handle(), ASql.toUtf8().constData(), nullptr, nullptr, &error);
+    const int rc = Sqlite().exec(Handle(), ASql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const QString message = Utf8(error);
-        sqlite3_free(error);
+        Sqlite().free(error);
         throw ESqliteError(QStringLiteral("SQLite:") + message, rc & 0xff);
     }
 }
 
 void TSqliteConnection::RaiseError(const QString& AContext, int ACode)
 {
-    const QString message = FDb ? Utf8(sqlite3_errmsg(FDb)) : Utf8(sqlite3_errstr(ACode));
+    const QString message = FDb ? Utf8(Sqlite().errmsg(FDb)) : Utf8(Sqlite().errstr(ACode));
     throw ESqliteError(AContext + QStringLiteral(":") + message, ACode & 0xff);
 }
 
@@ -161,7 +161,7 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& AConn, const QString& ASql
 {
     const QByteArray sql = ASql.toUtf8();
     const char* tail = sql.constData();
-    const int rc = sqlite3_prepare_v2(FConn.Handle(), tail, int(sql.size()), &FStmt, &tail);
+    const int rc = Sqlite().prepare_v2(FConn.Handle(), tail, int(sql.size()), &FStmt, &tail);
     if (rc != SQLITE_OK)
         FConn.RaiseError(QStringLiteral("SQLite"), rc);
     // A tail of blanks, comments and ";" holds no statement.
@@ -169,9 +169,9 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& AConn, const QString& ASql
     while (tail < end && !FHasTail) {
         sqlite3_stmt* next = nullptr;
         const char* start = tail;
-        if (sqlite3_prepare_v2(FConn.Handle(), start, int(end - start), &next, &tail) != SQLITE_OK || next)
+        if (Sqlite().prepare_v2(FConn.Handle(), start, int(end - start), &next, &tail) != SQLITE_OK || next)
             FHasTail = true;
-        sqlite3_finalize(next);
+        Sqlite().finalize(next);
         if (tail == start)
             break;
     }
@@ -181,7 +181,7 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& AConn, const char*& ATail,
     : FConn(AConn)
 {
     const char* start = ATail;
-    const int rc = sqlite3_prepare_v2(FConn.Handle(), start, int(AEnd - start), &FStmt, &ATail);
+    const int rc = Sqlite().prepare_v2(FConn.Handle(), start, int(AEnd - start), &FStmt, &ATail);
     if (rc != SQLITE_OK)
         FConn.RaiseError(QStringLiteral("SQLite"), rc);
     FSql = QString::fromUtf8(start, ATail - start).trimmed();
@@ -189,18 +189,18 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& AConn, const char*& ATail,
 
 TSqliteStatement::~TSqliteStatement()
 {
-    sqlite3_finalize(FStmt);
+    Sqlite().finalize(FStmt);
 }
 
 int TSqliteStatement::ParamCount() const
 {
-    return FStmt ? sqlite3_bind_parameter_count(FStmt) : 0;
+    return FStmt ? Sqlite().bind_parameter_count(FStmt) : 0;
 }
 
 int TSqliteStatement::ParamIndex(const QString& AName) const
 {
     for (int i = 1; i <= ParamCount(); ++i) {
-        const QString name = Utf8(sqlite3_bind_parameter_name(FStmt, i));
+        const QString name = Utf8(Sqlite().bind_parameter_name(FStmt, i));
         if (name.size() > 1 && name.mid(1).compare(AName, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -212,14 +212,14 @@ void TSqliteStatement::BindText(int AIndex, const QString& AValue)
     if (!FStmt)
         return;
     const QByteArray value = AValue.toUtf8();
-    const int rc = sqlite3_bind_text(FStmt, AIndex, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    const int rc = Sqlite().bind_text(FStmt, AIndex, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         FConn.RaiseError(QStringLiteral("SQLite:Bind"), rc);
 }
 
 void TSqliteStatement::BindNull(int AIndex)
 {
-    if (FStmt && sqlite3_bind_null(FStmt, AIndex) != SQLITE_OK)
+    if (FStmt && Sqlite().bind_null(FStmt, AIndex) != SQLITE_OK)
         FConn.RaiseError(QStringLiteral("SQLite:Bind"), SQLITE_RANGE);
 }
 
@@ -229,15 +229,15 @@ void TSqliteStatement::Bind(int AIndex, const QVariant& AValue)
         return;
     int rc = SQLITE_OK;
     if (!AValue.isValid() || AValue.isNull())
-        rc = sqlite3_bind_null(FStmt, AIndex);
+        rc = Sqlite().bind_null(FStmt, AIndex);
     else if (AValue.typeId() == QMetaType::LongLong || AValue.typeId() == QMetaType::Int ||
              AValue.typeId() == QMetaType::Bool)
-        rc = sqlite3_bind_int64(FStmt, AIndex, AValue.toLongLong());
+        rc = Sqlite().bind_int64(FStmt, AIndex, AValue.toLongLong());
     else if (AValue.typeId() == QMetaType::Double)
-        rc = sqlite3_bind_double(FStmt, AIndex, AValue.toDouble());
+        rc = Sqlite().bind_double(FStmt, AIndex, AValue.toDouble());
     else if (AValue.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = AValue.toByteArray();
-        rc = sqlite3_bind_blob(FStmt, AIndex, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        rc = Sqlite().bind_blob(FStmt, AIndex, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     } else {
         BindText(AIndex, AValue.toString());
         return;
@@ -249,22 +249,22 @@ void TSqliteStatement::Bind(int AIndex, const QVariant& AValue)
 void TSqliteStatement::ClearBindings()
 {
     if (FStmt)
-        sqlite3_clear_bindings(FStmt);
+        Sqlite().clear_bindings(FStmt);
 }
 
 bool TSqliteStatement::Step()
 {
     if (!FStmt)
         return false;
-    const int rc = sqlite3_step(FStmt);
+    const int rc = Sqlite().step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     // The statement's error stays with the connection until the next call;
     // reset it so that a later Reset does not report the same error again.
-    const QString message = Utf8(sqlite3_errmsg(FConn.Handle()));
-    sqlite3_reset(FStmt);
+    const QString message = Utf8(Sqlite().errmsg(FConn.Handle()));
+    Sqlite().reset(FStmt);
     throw ESqliteError(QStringLiteral("SQLite:") + message, rc & 0xff);
 }
 
@@ -277,27 +277,27 @@ void TSqliteStatement::Execute()
 void TSqliteStatement::Reset()
 {
     if (FStmt)
-        sqlite3_reset(FStmt);
+        Sqlite().reset(FStmt);
 }
 
 int TSqliteStatement::ColumnCount() const
 {
-    return FStmt ? sqlite3_column_count(FStmt) : 0;
+    return FStmt ? Sqlite().column_count(FStmt) : 0;
 }
 
 QString TSqliteStatement::ColumnName(int ACol) const
 {
-    return Utf8(sqlite3_column_name(FStmt, ACol));
+    return Utf8(Sqlite().column_name(FStmt, ACol));
 }
 
 QString TSqliteStatement::ColumnDeclType(int ACol) const
 {
-    return Utf8(sqlite3_column_decltype(FStmt, ACol));
+    return Utf8(Sqlite().column_decltype(FStmt, ACol));
 }
 
 int TSqliteStatement::ColumnType(int ACol) const
 {
-    return sqlite3_column_type(FStmt, ACol);
+    return Sqlite().column_type(FStmt, ACol);
 }
 
 bool TSqliteStatement::IsNull(int ACol) const
@@ -307,13 +307,13 @@ bool TSqliteStatement::IsNull(int ACol) const
 
 QString TSqliteStatement::ColumnText(int ACol) const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, ACol));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStmt, ACol)) : QString();
+    const auto* text = reinterpret_cast<const char*>(Sqlite().column_text(FStmt, ACol));
+    return text ? QString::fromUtf8(text, Sqlite().column_bytes(FStmt, ACol)) : QString();
 }
 
 qint64 TSqliteStatement::ColumnInt64(int ACol) const
 {
-    return sqlite3_column_int64(FStmt, ACol);
+    return Sqlite().column_int64(FStmt, ACol);
 }
 
 QVariant TSqliteStatement::ColumnValue(int ACol) const
@@ -322,12 +322,12 @@ QVariant TSqliteStatement::ColumnValue(int ACol) const
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(FStmt, ACol)));
+        return QVariant(qint64(Sqlite().column_int64(FStmt, ACol)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(FStmt, ACol));
+        return QVariant(Sqlite().column_double(FStmt, ACol));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(FStmt, ACol)),
-                                   sqlite3_column_bytes(FStmt, ACol)));
+        return QVariant(QByteArray(static_cast<const char*>(Sqlite().column_blob(FStmt, ACol)),
+                                   Sqlite().column_bytes(FStmt, ACol)));
     default:
         return QVariant(ColumnText(ACol));
     }

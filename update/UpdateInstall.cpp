@@ -1,6 +1,7 @@
 #include "UpdateInstall.h"
 
 #include "Exceptions.h"
+#include "ZipLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zip.h>
 
 namespace zelvo {
 
@@ -56,15 +56,15 @@ using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 ZipPtr openArchive(const QString& AArchive)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = Zip().open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
         zip_error_t details;
-        zip_error_init_with_code(&details, error);
-        const QString text = QString::fromUtf8(zip_error_strerror(&details));
-        zip_error_fini(&details);
+        Zip().error_init_with_code(&details, error);
+        const QString text = QString::fromUtf8(Zip().error_strerror(&details));
+        Zip().error_fini(&details);
         fail(QStringLiteral("cannot open the archive %1: %2").arg(AArchive, text));
     }
-    return ZipPtr(archive, &zip_discard);
+    return ZipPtr(archive, Zip().discard);
 }
 
 // The entry's path inside the program folder, or a refusal. Backslashes count as separators, as
@@ -91,14 +91,14 @@ QString checkedPath(const QString& AName)
 
 QList<Entry> readEntries(zip_t* AArchive, const QString& AArchiveName)
 {
-    const zip_int64_t count = zip_get_num_entries(AArchive, 0);
+    const zip_int64_t count = Zip().get_num_entries(AArchive, 0);
     QList<Entry> entries;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(AArchive, static_cast<zip_uint64_t>(i), 0, &stat) != 0)
+        Zip().stat_init(&stat);
+        if (Zip().stat_index(AArchive, static_cast<zip_uint64_t>(i), 0, &stat) != 0)
             fail(QStringLiteral("cannot read the archive %1: %2")
-                     .arg(AArchiveName, QString::fromUtf8(zip_strerror(AArchive))));
+                     .arg(AArchiveName, QString::fromUtf8(Zip().strerror(AArchive))));
         const QString name = QString::fromUtf8(stat.name);
         Entry entry;
         entry.index = static_cast<zip_uint64_t>(i);
@@ -107,7 +107,7 @@ QList<Entry> readEntries(zip_t* AArchive, const QString& AArchiveName)
         entry.size = stat.size;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(AArchive, entry.index, 0, &system, &attributes) == 0 &&
+        if (Zip().file_get_external_attributes(AArchive, entry.index, 0, &system, &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX) {
             const mode_t mode = static_cast<mode_t>(attributes >> 16);
             if (S_ISLNK(mode))
@@ -162,11 +162,11 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
 {
     if (!QDir().mkpath(QFileInfo(ATarget).absolutePath()))
         failFolder(QStringLiteral("cannot create the folder for %1").arg(ATarget));
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> source(zip_fopen_index(AArchive, AEntry.index, 0),
-                                                              &zip_fclose);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> source(Zip().fopen_index(AArchive, AEntry.index, 0),
+                                                              Zip().fclose);
     if (!source)
         fail(QStringLiteral("cannot unpack \"%1\": %2")
-                 .arg(AEntry.path, QString::fromUtf8(zip_strerror(AArchive))));
+                 .arg(AEntry.path, QString::fromUtf8(Zip().strerror(AArchive))));
     QFile target(ATarget);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failFolder(QStringLiteral("cannot create %1: %2").arg(ATarget, target.errorString()));
@@ -174,10 +174,10 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
     zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t got =
-            zip_fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+            Zip().fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (got < 0)
             fail(QStringLiteral("cannot unpack \"%1\": %2")
-                     .arg(AEntry.path, QString::fromUtf8(zip_file_strerror(source.get()))));
+                     .arg(AEntry.path, QString::fromUtf8(Zip().file_strerror(source.get()))));
         if (got == 0)
             break;
         if (target.write(buffer.constData(), got) != got)
@@ -274,7 +274,7 @@ void extractAll(const QString& AArchive, zip_t* AOpened, const QList<const Entry
         }
     };
     std::thread helper;
-    ZipPtr helperArchive(nullptr, &zip_discard);
+    ZipPtr helperArchive(nullptr, Zip().discard);
     if (std::thread::hardware_concurrency() > 1 && order.size() > 1) {
         helperArchive = openArchive(AArchive);
         helper = std::thread(work, helperArchive.get(), false);
