@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace zelvo {
@@ -35,16 +36,21 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // whoever started the old program; once that reader is gone a log line must fail, not end the
     // program. Broken connections are then errors of the call that meets them, too.
     std::signal(SIGPIPE, SIG_IGN);
+    // The first layout would wait for the fonts. Fontconfig reads its configuration (some sixty
+    // XML files) at its first call, about ten milliseconds: that begins at once, beside the
+    // application object's set-up. Qt's font database, which needs the application object, is
+    // filled from it on a thread of its own while the window is built; the database is
+    // thread-safe and shared, the engines of the fonts drawn with stay per thread. (Qt's part
+    // begun beside the platform plugin's loading slowed both down.)
+    std::jthread fontConfig([] { FcInit(); });
     KeepPdfWriterBuffers();
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
-    // The first layout would wait for Qt's font database (fontconfig reads some sixty XML files
-    // and its caches): it is filled on a thread of its own while the window is built. The database
-    // is thread-safe and shared; the engines of the fonts drawn with stay per thread. Started once
-    // the application object stands: beside the platform plugin's loading the two slowed each
-    // other down.
-    std::jthread fonts([] { QFontDatabase::families(); });
+    std::jthread fonts([&fontConfig] {
+        fontConfig.join();
+        QFontDatabase::families();
+    });
     ShareNewFilesWithProgramGroup();
     RegisterProgramUnits();
     QTranslator qtTexts;
