@@ -33,6 +33,21 @@ private:
     void* FHandle;
 };
 
+// The table of functions ABind(library, table) fills from the library ASoname, loaded and filled
+// at the first call, from any thread; each caller's binder (a lambda of its own) has a table of its
+// own. Raises ELibraryMissing as TOnDemandLibrary does.
+template <typename TTable, typename TBind> const TTable& OnDemandTable(const char* ASoname, TBind ABind)
+{
+    // Function-local statics are initialised once even when threads race to them.
+    static const TTable table = [&] {
+        static const TOnDemandLibrary library(ASoname);
+        TTable filled{};
+        ABind(library, filled);
+        return filled;
+    }();
+    return table;
+}
+
 class ELibraryMissing : public Exception
 {
 public:

@@ -21,17 +21,13 @@ struct TCupsLibrary
 
 const TCupsLibrary& Cups()
 {
-    static const TCupsLibrary api = [] {
-        static const TOnDemandLibrary cups("libcups.so.2");
-        TCupsLibrary table{};
+    return OnDemandTable<TCupsLibrary>("libcups.so.2", [](const TOnDemandLibrary& cups, TCupsLibrary& table) {
         cups.Bind(table.getNamedDest, "cupsGetNamedDest");
         cups.Bind(table.getOption, "cupsGetOption");
         cups.Bind(table.freeDests, "cupsFreeDests");
         cups.Bind(table.lastError, "cupsLastError");
         cups.Bind(table.lastErrorString, "cupsLastErrorString");
-        return table;
-    }();
-    return api;
+    });
 }
 
 } // namespace

@@ -25,19 +25,16 @@ struct TQrencodeLibrary
 
 const TQrencodeLibrary& Qrencode()
 {
-    static const TQrencodeLibrary api = [] {
-        static const TOnDemandLibrary qrencode("libqrencode.so.4");
-        TQrencodeLibrary table{};
-        qrencode.Bind(table.encodeString, "QRcode_encodeString");
-        qrencode.Bind(table.inputNew2, "QRinput_new2");
-        qrencode.Bind(table.inputAppendECIheader, "QRinput_appendECIheader");
-        qrencode.Bind(table.inputAppend, "QRinput_append");
-        qrencode.Bind(table.encodeInput, "QRcode_encodeInput");
-        qrencode.Bind(table.inputFree, "QRinput_free");
-        qrencode.Bind(table.free, "QRcode_free");
-        return table;
-    }();
-    return api;
+    return OnDemandTable<TQrencodeLibrary>(
+        "libqrencode.so.4", [](const TOnDemandLibrary& qrencode, TQrencodeLibrary& table) {
+            qrencode.Bind(table.encodeString, "QRcode_encodeString");
+            qrencode.Bind(table.inputNew2, "QRinput_new2");
+            qrencode.Bind(table.inputAppendECIheader, "QRinput_appendECIheader");
+            qrencode.Bind(table.inputAppend, "QRinput_append");
+            qrencode.Bind(table.encodeInput, "QRcode_encodeInput");
+            qrencode.Bind(table.inputFree, "QRinput_free");
+            qrencode.Bind(table.free, "QRcode_free");
+        });
 }
 
 } // namespace

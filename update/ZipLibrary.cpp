@@ -6,10 +6,7 @@ namespace zelvo {
 
 const TZipLibrary& Zip()
 {
-    // A function-local static is initialised once even when threads race to it.
-    static const TZipLibrary api = [] {
-        static const TOnDemandLibrary zip("libzip.so.4");
-        TZipLibrary table{};
+    return OnDemandTable<TZipLibrary>("libzip.so.4", [](const TOnDemandLibrary& zip, TZipLibrary& table) {
         zip.Bind(table.open, "zip_open");
         zip.Bind(table.discard, "zip_discard");
         zip.Bind(table.strerror, "zip_strerror");
@@ -24,9 +21,7 @@ const TZipLibrary& Zip()
         zip.Bind(table.fread, "zip_fread");
         zip.Bind(table.file_strerror, "zip_file_strerror");
         zip.Bind(table.fclose, "zip_fclose");
-        return table;
-    }();
-    return api;
+    });
 }
 
 } // namespace zelvo

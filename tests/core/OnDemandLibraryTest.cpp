@@ -14,6 +14,31 @@ TEST(OnDemandLibrary, CallsAFunctionOfALibraryOpenedLate)
     EXPECT_STRNE(version(), "");
 }
 
+struct TZlibTable
+{
+    const char* (*version)() = nullptr;
+};
+
+int GZlibBinds = 0;
+
+const TZlibTable& Zlib()
+{
+    return OnDemandTable<TZlibTable>("libz.so.1", [](const TOnDemandLibrary& z, TZlibTable& table) {
+        ++GZlibBinds;
+        z.Bind(table.version, "zlibVersion");
+    });
+}
+
+TEST(OnDemandLibrary, ATableIsFilledAtItsFirstUseOnly)
+{
+    const TZlibTable& first = Zlib();
+    const TZlibTable& second = Zlib();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(GZlibBinds, 1);
+    ASSERT_NE(first.version, nullptr);
+    EXPECT_STRNE(first.version(), "");
+}
+
 TEST(OnDemandLibrary, AMissingLibraryOrFunctionIsNamedInTheError)
 {
     struct Case
