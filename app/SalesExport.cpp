@@ -24,6 +24,15 @@ QString CsvField(const QString& AValue)
            QStringLiteral("\"");
 }
 
+// A text that came from outside (a server, an operator) as a spreadsheet must show it: one that
+// begins like a formula gets a leading apostrophe, so that no spreadsheet evaluates it. The
+// numbers and texts the program formats itself stay as they are: a negative price is a number.
+QString CsvText(const QString& AValue)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !AValue.isEmpty() && formulaStarts.contains(AValue.front()) ? u'\'' + AValue : AValue;
+}
+
 // "3,59": the amount as a number a German spreadsheet reads, no currency.
 QString CsvAmount(qint64 AAmount)
 {
@@ -115,16 +124,16 @@ QByteArray SalesCsv(const TSalesDay& ADay)
     for (const TSale& sale : ADay.Sales) {
         const QStringList fields{day,
                                  SaleTimeText(sale),
-                                 sale.Code,
+                                 CsvText(sale.Code),
                                  SaleKindText(sale.Minutes),
                                  QString::number(sale.Minutes),
                                  QString::number(sale.Devices),
                                  CsvAmount(sale.Price),
                                  SalePrintStateText(sale),
                                  QString::number(sale.Reprints),
-                                 sale.KindKey,
-                                 sale.HotspotId,
-                                 sale.LogindataId};
+                                 CsvText(sale.KindKey),
+                                 CsvText(sale.HotspotId),
+                                 CsvText(sale.LogindataId)};
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 text += u';';

@@ -14,7 +14,8 @@ class Report;
 class UserDataSet;
 
 // ";"-separated, decimal comma, UTF-8 with a byte-order mark, CR LF line
-// ends, a German header row, one row per sale in the order of ADay.
+// ends, a German header row, one row per sale in the order of ADay. A text from outside
+// (code, kind key, hotspot, login) that begins like a formula starts with an apostrophe.
 QByteArray SalesCsv(const TSalesDay& ADay);
 
 // "Verkaeufe-2026-12-14" plus AExtension, in the documents folder.
