@@ -120,9 +120,7 @@ void TfrmMain::CreateTicketWork()
 {
     TicketBeleg = new Report(this);
     TicketBeleg->setObjectName(QStringLiteral("TicketBeleg"));
-    udsTicket = std::make_shared<UserDataSet>(
-        QStringLiteral("TicketDaten"), QStringList{QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                   QStringLiteral("Geraete"), QStringLiteral("Betrag")});
+    udsTicket = std::make_shared<UserDataSet>(QStringLiteral("TicketDaten"), TicketFields());
     udsTicket->setValueCallback([this](const QString& AField, int ARecord) {
         return TicketDaTicketcodetenGetValue(AField, ARecord);
     });
@@ -463,7 +461,9 @@ QString TfrmMain::EmptyTemplateFault() const
 
 QVariant TfrmMain::TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const
 {
-    if (!TicketReceipt || ARecord < 0 || ARecord >= TicketReceipt->Count())
+    // A sale's own print is no reprint.
+    if (!TicketReceipt || ARecord < 0 || ARecord >= TicketReceipt->Count() ||
+        VarName.compare(ReprintMark(), Qt::CaseInsensitive) == 0)
         return QString();
     return TicketReceipt->GetCellByName(ARecord, VarName);
 }

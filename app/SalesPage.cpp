@@ -51,9 +51,7 @@ QString DayText(const QDate& ADay)
 TfraSales::TfraSales(Report* ATicketReport, QWidget* ABusy, QWidget* AParent)
     : QWidget(AParent), FTicketReport(ATicketReport), FBusy(ABusy), FModel(new TSalesModel(this)),
       FReprint(new Report(this)),
-      FReprintData(std::make_unique<UserDataSet>(
-          QStringLiteral("TicketDaten"), QStringList{QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                     QStringLiteral("Geraete"), QStringLiteral("Betrag")}))
+      FReprintData(std::make_unique<UserDataSet>(QStringLiteral("TicketDaten"), TicketFields()))
 {
     setObjectName(QStringLiteral("fraSales"));
     // The reprint reads the tickets as a purchase does.
@@ -67,6 +65,8 @@ TfraSales::TfraSales(Report* ATicketReport, QWidget* ABusy, QWidget* AParent)
             return QString::number(sale.Minutes) + QStringLiteral(" minuten");
         if (AField.compare(QLatin1String("Geraete"), Qt::CaseInsensitive) == 0)
             return QString::number(sale.Devices) + QStringLiteral(" Gerät");
+        if (AField.compare(ReprintMark(), Qt::CaseInsensitive) == 0)
+            return ReprintMark();
         return FormatAmount(sale.Price);
     });
     FReprint->setObjectName(QStringLiteral("SalesReprint"));
@@ -303,7 +303,9 @@ bool TfraSales::PrintReprint()
     for (const TSale& sale : FReprintSales)
         ids.append(sale.Id);
     try {
-        TSalesJournal(*GetConn()).AddReprint(ids);
+        TSalesJournal(*GetConn())
+            .AddReprint(ids, GetVar(QStringLiteral("app.user")),
+                        GetVar(QStringLiteral("SubUserLogindataId")));
     } catch (const std::exception& e) {
         LogE(QStringLiteral("Sales.Reprint.Journal:") + ExceptionMessage(e));
     }

@@ -21,9 +21,7 @@ const QString KCodeExpression = QStringLiteral("[TicketDaten.\"Ticketcode\"]");
 class TSampleTicket : public UserDataSet
 {
 public:
-    TSampleTicket()
-        : UserDataSet(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                      QStringLiteral("Geraete"), QStringLiteral("Betrag")})
+    TSampleTicket() : UserDataSet(QStringLiteral("TicketDaten"), TicketFields())
     {
         setRecordCount(1);
         setValueCallback([](const QString& AField, int) -> QVariant {
@@ -33,6 +31,8 @@ public:
                 return QStringLiteral("60 minuten");
             if (AField == u"Geraete")
                 return QStringLiteral("1 Gerät");
+            if (AField == u"Nachdruck")
+                return ReprintMark();
             return QStringLiteral("2,50 €");
         });
     }
@@ -44,6 +44,17 @@ public:
 };
 
 } // namespace
+
+QStringList TicketFields()
+{
+    return {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"), QStringLiteral("Geraete"),
+            QStringLiteral("Betrag"), QStringLiteral("Nachdruck")};
+}
+
+QString ReprintMark()
+{
+    return QStringLiteral("Nachdruck");
+}
 
 QString TicketTemplateFault(const ReportTemplate& ATemplate)
 {
@@ -98,7 +109,7 @@ QString TicketQrExpression(const QString& APattern)
     if (!bracketed.match(APattern).hasMatch())
         return APattern + KCodeExpression;
     QString expression = APattern;
-    for (const char* field : {"Ticketcode", "Dauer", "Geraete", "Betrag"}) {
+    for (const char* field : {"Ticketcode", "Dauer", "Geraete", "Betrag", "Nachdruck"}) {
         const QRegularExpression shortForm(QStringLiteral(R"(\[\s*%1\s*\])").arg(QLatin1String(field)),
                                            QRegularExpression::CaseInsensitiveOption);
         expression.replace(shortForm, QStringLiteral("[TicketDaten.\"%1\"]").arg(QLatin1String(field)));

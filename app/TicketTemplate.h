@@ -15,6 +15,13 @@ namespace zelvo {
 struct PreparedReport;
 struct ReportTemplate;
 
+// The fields of the data set "TicketDaten" every ticket template reads: "Ticketcode", "Dauer",
+// "Geraete", "Betrag" and "Nachdruck", which holds ReprintMark() on a ticket printed again from
+// the sales journal and is empty on a sale's own print.
+QStringList TicketFields();
+// "Nachdruck": what a reprinted ticket carries, so that paper handed out again shows it.
+QString ReprintMark();
+
 // Empty when ATemplate prepares with one sample ticket and shows its code; otherwise what is
 // wrong, in the operator's words (German), e.g. "die Datenquelle „TicketDaten“ hat kein Feld
 // „Code“ (Objekt „Memo5“)".

@@ -107,6 +107,7 @@ QString DesignerCaption(const ReportObject& AObject)
         {"[TicketDaten.\"Dauer\"]", QT_TRANSLATE_NOOP("QObject", "Dauer")},
         {"[TicketDaten.\"Geraete\"]", QT_TRANSLATE_NOOP("QObject", "Geräte")},
         {"[TicketDaten.\"Betrag\"]", QT_TRANSLATE_NOOP("QObject", "Betrag")},
+        {"[TicketDaten.\"Nachdruck\"]", QT_TRANSLATE_NOOP("QObject", "Nachdruck")},
         {"[Date]", QT_TRANSLATE_NOOP("QObject", "Datum")},
         {"[Hotspot]", QT_TRANSLATE_NOOP("QObject", "Hotspot")},
         {"[PAGE]", QT_TRANSLATE_NOOP("QObject", "Seitenzahl")},

@@ -110,6 +110,29 @@ create table if not exists "sales_journal" (
 );
 create index if not exists "sales_journal_sold" on "sales_journal" (sold);
 insert into version_info (version, text) values ('1.0.11', 'Neu: Verkaufsjournal und Seite "Verkäufe" mit Nachdruck und Export');
+<->10012
+--// Shifts: one row per login at this counter, from the login to "Abmelden" (ended stays empty
+--// while the shift runs, or when the program ended without a log off).
+--// started, ended: local time yyyy-mm-dd hh:nn:ss.zzz, as in the sales journal.
+create table if not exists "shift" (
+  id INTEGER primary key,
+  started TEXT not null,
+  ended TEXT,
+  user TEXT,
+  hotspot_id TEXT,
+  logindata_id TEXT
+);
+create index if not exists "shift_started" on "shift" (started);
+--// Reprints: one row per ticket put on paper again, with who (the operator logged in) and when.
+create table if not exists "sales_reprint" (
+  id INTEGER primary key,
+  sale_id INTEGER not null,
+  reprinted TEXT not null,
+  user TEXT,
+  logindata_id TEXT
+);
+create index if not exists "sales_reprint_reprinted" on "sales_reprint" (reprinted);
+insert into version_info (version, text) values ('1.0.12', 'Neu: Schichtbericht bei "Abmelden"; Nachdrucke tragen den Vermerk "Nachdruck"');
 <->99999 --> Finalization-Section: Wird ausgeführt, wenn mindestens ein Upgrade durchgeführt wurde.
 --// Devel
 $IfDef Devel

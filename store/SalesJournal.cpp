@@ -71,22 +71,45 @@ void TSalesJournal::SetPrintState(const QList<qint64>& AIds, TPrintState AState)
                AState);
 }
 
-void TSalesJournal::AddReprint(const QList<qint64>& AIds)
+void TSalesJournal::AddReprint(const QList<qint64>& AIds, const QString& AUser, const QString& ALogindataId)
 {
-    UpdateEach(
+    if (AIds.isEmpty())
+        return;
+    const QString now = Now();
+    TSqliteTransaction transaction(FConn);
+    TSqliteStatement update(
         FConn,
-        QStringLiteral("update sales_journal set reprints = reprints + 1, print_state = ?1 where id = ?2"),
-        AIds, TPrintState::Printed);
+        QStringLiteral("update sales_journal set reprints = reprints + 1, print_state = ?1 where id = ?2"));
+    TSqliteStatement record(FConn, QStringLiteral("insert into sales_reprint (sale_id, reprinted, user, "
+                                                  "logindata_id) values (?, ?, ?, ?)"));
+    for (const qint64 id : AIds) {
+        update.Reset();
+        update.Bind(1, static_cast<int>(TPrintState::Printed));
+        update.Bind(2, id);
+        update.Execute();
+        record.Reset();
+        record.Bind(1, id);
+        record.BindText(2, now);
+        record.BindText(3, AUser);
+        record.BindText(4, ALogindataId);
+        record.Execute();
+    }
+    transaction.Commit();
 }
 
 QList<TSale> TSalesJournal::LoadDay(const QDate& ADay)
 {
+    return LoadRange(ADay.toString(Qt::ISODate), ADay.addDays(1).toString(Qt::ISODate));
+}
+
+QList<TSale> TSalesJournal::LoadRange(const QString& AFrom, const QString& ATo)
+{
     TSqliteStatement select(
         FConn, QStringLiteral("select id, sold, hotspot_id, logindata_id, kind_key, code, minutes, devices, "
                               "price, print_state, reprints from sales_journal "
-                              "where sold >= ? and sold < ? order by sold desc, id desc"));
-    select.BindText(1, ADay.toString(Qt::ISODate));
-    select.BindText(2, ADay.addDays(1).toString(Qt::ISODate));
+                              "where sold >= ?1 and (?2 = '' or sold < ?2) order by sold desc, id desc"));
+    select.BindText(1, AFrom);
+    select.BindText(2, ATo);
     QList<TSale> sales;
     while (select.Step()) {
         TSale& sale = sales.emplace_back();
@@ -106,6 +129,56 @@ QList<TSale> TSalesJournal::LoadDay(const QDate& ADay)
         sale.Reprints = static_cast<int>(select.ColumnInt64(10));
     }
     return sales;
+}
+
+QList<TReprint> TSalesJournal::LoadReprints(const QString& AFrom, const QString& ATo)
+{
+    TSqliteStatement select(FConn, QStringLiteral("select sale_id, reprinted, user, logindata_id from "
+                                                  "sales_reprint where reprinted >= ?1 and (?2 = '' or "
+                                                  "reprinted < ?2) order by reprinted, id"));
+    select.BindText(1, AFrom);
+    select.BindText(2, ATo);
+    QList<TReprint> reprints;
+    while (select.Step())
+        reprints.append(
+            {select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2), select.ColumnText(3)});
+    return reprints;
+}
+
+void TSalesJournal::StartShift(TShift& AShift)
+{
+    TSqliteStatement insert(FConn, QStringLiteral("insert into shift (started, user, hotspot_id, "
+                                                  "logindata_id) values (?, ?, ?, ?)"));
+    insert.BindText(1, AShift.Started);
+    insert.BindText(2, AShift.User);
+    insert.BindText(3, AShift.HotspotId);
+    insert.BindText(4, AShift.LogindataId);
+    insert.Execute();
+    AShift.Id = FConn.LastInsertRowId();
+}
+
+void TSalesJournal::EndShift(qint64 AId, const QString& AEnded)
+{
+    TSqliteStatement update(FConn, QStringLiteral("update shift set ended = ? where id = ?"));
+    update.BindText(1, AEnded);
+    update.Bind(2, AId);
+    update.Execute();
+}
+
+QList<TShift> TSalesJournal::LoadShifts(const QDate& ADay)
+{
+    // The next shift's start, of whatever day, closes one left open.
+    TSqliteStatement select(
+        FConn, QStringLiteral("select id, started, coalesce(ended, (select min(n.started) from shift n "
+                              "where n.started > s.started), ''), user, hotspot_id, logindata_id "
+                              "from shift s where started >= ? and started < ? order by started, id"));
+    select.BindText(1, ADay.toString(Qt::ISODate));
+    select.BindText(2, ADay.addDays(1).toString(Qt::ISODate));
+    QList<TShift> shifts;
+    while (select.Step())
+        shifts.append({select.ColumnInt64(0), select.ColumnText(1), select.ColumnText(2),
+                       select.ColumnText(3), select.ColumnText(4), select.ColumnText(5)});
+    return shifts;
 }
 
 } // namespace zelvo

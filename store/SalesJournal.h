@@ -38,6 +38,27 @@ struct TSale
     int Reprints = 0;
 };
 
+// One operator's time at the counter, from the login to "Abmelden".
+struct TShift
+{
+    qint64 Id = 0;
+    // Local time as in TSale::Sold; Ended is empty while the shift runs.
+    QString Started;
+    QString Ended;
+    QString User;
+    QString HotspotId;
+    QString LogindataId;
+};
+
+// One ticket put on paper again.
+struct TReprint
+{
+    qint64 SaleId = 0;
+    QString Reprinted;
+    QString User;
+    QString LogindataId;
+};
+
 class TSalesJournal
 {
 public:
@@ -50,10 +71,25 @@ public:
     // gives each its Id. Raises ESqliteError when the journal cannot take them.
     void Write(QList<TSale>& ASales);
     void SetPrintState(const QList<qint64>& AIds, TPrintState AState);
-    // One more print of each: its count of reprints grows and it is printed.
-    void AddReprint(const QList<qint64>& AIds);
+    // One more print of each by AUser (login record ALogindataId): its count of
+    // reprints grows, it is printed, and the reprint is recorded with the time.
+    void AddReprint(const QList<qint64>& AIds, const QString& AUser, const QString& ALogindataId);
     // The sales of the local day ADay, newest first.
     QList<TSale> LoadDay(const QDate& ADay);
+    // The sales from AFrom up to but not including ATo (time stamps as in
+    // TSale::Sold; an empty ATo is open), newest first.
+    QList<TSale> LoadRange(const QString& AFrom, const QString& ATo);
+    // The reprints made from AFrom up to but not including ATo, oldest first.
+    QList<TReprint> LoadReprints(const QString& AFrom, const QString& ATo);
+
+    // Opens a shift at AShift.Started and gives it its Id.
+    void StartShift(TShift& AShift);
+    // Closes the shift AId at AEnded.
+    void EndShift(qint64 AId, const QString& AEnded);
+    // The shifts that started on the local day ADay, oldest first. A shift
+    // left open by a program that ended without a log off ends where the next
+    // one starts.
+    QList<TShift> LoadShifts(const QDate& ADay);
 
 private:
     TSqliteConnection& FConn;

@@ -27,6 +27,8 @@ inline QVariant ticketValue(const QString& AField, int ARecord)
         return QStringLiteral("60 minuten");
     if (AField == u"Geraete")
         return QStringLiteral("1 Gerät");
+    if (AField == u"Nachdruck")
+        return QString();
     return QStringLiteral("2,50 €");
 }
 
@@ -35,8 +37,9 @@ class TicketData : public UserDataSet
 {
 public:
     explicit TicketData(int ACount)
-        : UserDataSet(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                      QStringLiteral("Geraete"), QStringLiteral("Betrag")})
+        : UserDataSet(QStringLiteral("TicketDaten"),
+                      {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"), QStringLiteral("Geraete"),
+                       QStringLiteral("Betrag"), QStringLiteral("Nachdruck")})
     {
         setRecordCount(ACount);
         setValueCallback(ticketValue);

@@ -311,7 +311,7 @@ TEST_F(Sales, AReprintOfSelectedTicketsGoesThroughTheTemplateInUseAndItsPreview)
     // The template in use says so on every ticket.
     ReportTemplate marked = Window->TicketBeleg->reportTemplate();
     ASSERT_FALSE(marked.isEmpty());
-    marked.findObject(QStringLiteral("Memo4"))->text = QStringLiteral("Nachdruck");
+    marked.findObject(QStringLiteral("Memo4"))->text = QStringLiteral("Vorlage in Gebrauch");
     Window->TicketBeleg->setReportTemplate(marked);
 
     Window->ListBoxItemSales->click();
@@ -327,14 +327,19 @@ TEST_F(Sales, AReprintOfSelectedTicketsGoesThroughTheTemplateInUseAndItsPreview)
     ASSERT_TRUE(prepared);
     QStringList codes;
     int marks = 0;
+    QStringList reprintFields;
     for (const ReportObject& object : prepared->pages.at(0).objects) {
         if (object.name == QLatin1String("frxDBDataset1_id"))
             codes.append(object.text);
-        marks += object.text == QLatin1String("Nachdruck") ? 1 : 0;
+        if (object.name == QLatin1String("TicketDatenNachdruck"))
+            reprintFields.append(object.text);
+        marks += object.text == QLatin1String("Vorlage in Gebrauch") ? 1 : 0;
         EXPECT_NE(object.text, QStringLiteral("SECOND"));
     }
     EXPECT_EQ(codes, QStringList({"FIRST", "THIRD"}));
     EXPECT_EQ(marks, 2);
+    // Paper handed out again says so.
+    EXPECT_EQ(reprintFields, QStringList({"Nachdruck", "Nachdruck"}));
 
     // No printer: the operator hears why, nothing counts as reprinted and the preview stays.
     Page()->btnSalesPrint->click();

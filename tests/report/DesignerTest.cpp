@@ -186,6 +186,7 @@ TEST_F(Designer, ListsTheStandardTemplateWithReadableCaptionsBesideTheNames)
         {"TicketDatenDauer", "Dauer"},
         {"TicketDatenGeraete", "Geräte"},
         {"TicketDatenBetrag", "Betrag"},
+        {"TicketDatenNachdruck", "Nachdruck"},
         {"PageFooter1", "Fußbereich (je Seite)"},
         {"Memo3", "Seitenzahl"},
     };

@@ -10,8 +10,9 @@
 namespace zelvo::test {
 
 TicketData::TicketData(int ACount)
-    : UserDataSet(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                  QStringLiteral("Geraete"), QStringLiteral("Betrag")})
+    : UserDataSet(QStringLiteral("TicketDaten"),
+                  {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"), QStringLiteral("Geraete"),
+                   QStringLiteral("Betrag"), QStringLiteral("Nachdruck")})
 {
     setRecordCount(ACount);
     setValueCallback([this](const QString& AField, int ARecord) -> QVariant {
@@ -22,6 +23,8 @@ TicketData::TicketData(int ACount)
             return QStringLiteral("60 minuten");
         if (AField == u"Geraete")
             return QStringLiteral("1 Gerät");
+        if (AField == u"Nachdruck")
+            return QString();
         return QStringLiteral("2,50 €");
     });
 }

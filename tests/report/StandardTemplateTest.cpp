@@ -78,6 +78,7 @@ TEST_F(StandardTemplate, PreparedObjectsSitAtTheirMillimetrePositions)
         {{"TicketDatenDauer", 99, 2.2, 48, 5}, ticket},
         {{"TicketDatenGeraete", 99, 8.9, 48, 5}, ticket},
         {{"TicketDatenBetrag", 98.9, 15.4, 48, 5}, ticket},
+        {{"TicketDatenNachdruck", 150, 2.2, 29, 5}, ticket},
         {{"Memo3", 84, 1, 54, 5}, footer},
     };
     EXPECT_EQ(page.objects.size(), std::size(objects));

@@ -6,6 +6,9 @@
 #include "SqliteDb.h"
 #include "StoreTestSupport.h"
 
+#include <QDateTime>
+#include <tuple>
+
 using namespace zelvo;
 
 namespace {
@@ -123,8 +126,9 @@ TEST_F(SalesJournal, PrintStatesAndReprintsChangeOnlyTheTicketsNamed)
     Journal().Write(sales);
     Journal().SetPrintState({sales[0].Id, sales[1].Id}, TPrintState::Preview);
     Journal().SetPrintState({sales[1].Id}, TPrintState::Failed);
-    Journal().AddReprint({sales[1].Id, sales[2].Id});
-    Journal().AddReprint({sales[2].Id});
+    Journal().AddReprint({sales[1].Id, sales[2].Id}, QStringLiteral("anna@zelvo.example"),
+                         QStringLiteral("42"));
+    Journal().AddReprint({sales[2].Id}, QStringLiteral("ben@zelvo.example"), QStringLiteral("43"));
 
     QMap<QString, QPair<TPrintState, int>> state;
     for (const TSale& sale : Journal().LoadDay(QDate(2026, 12, 14)))
@@ -132,6 +136,58 @@ TEST_F(SalesJournal, PrintStatesAndReprintsChangeOnlyTheTicketsNamed)
     EXPECT_EQ(state[QStringLiteral("A")], qMakePair(TPrintState::Preview, 0));
     EXPECT_EQ(state[QStringLiteral("B")], qMakePair(TPrintState::Printed, 1));
     EXPECT_EQ(state[QStringLiteral("C")], qMakePair(TPrintState::Printed, 2));
+
+    // Each reprint is on record with who made it and when.
+    const QList<TReprint> reprints = Journal().LoadReprints(QDate::currentDate().toString(Qt::ISODate), {});
+    ASSERT_EQ(reprints.size(), 3);
+    const std::tuple<qint64, const char*, const char*> expected[] = {
+        {sales[1].Id, "anna@zelvo.example", "42"},
+        {sales[2].Id, "anna@zelvo.example", "42"},
+        {sales[2].Id, "ben@zelvo.example", "43"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reprints[i].SaleId, std::get<0>(expected[i]));
+        EXPECT_EQ(reprints[i].User, QLatin1String(std::get<1>(expected[i])));
+        EXPECT_EQ(reprints[i].LogindataId, QLatin1String(std::get<2>(expected[i])));
+        EXPECT_LE(qAbs(QDateTime::fromString(reprints[i].Reprinted, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                           .secsTo(QDateTime::currentDateTime())),
+                  5);
+    }
+}
+
+TEST_F(SalesJournal, AShiftRunsFromItsLoginToItsLogOffOrToTheNextLogin)
+{
+    // Anna logs off; Ben's program ends without a log off; Clara is still at work.
+    TShift anna{0, QStringLiteral("2026-12-14 06:00:00.000"), {}, QStringLiteral("anna"), "7", "42"};
+    TShift ben{0, QStringLiteral("2026-12-14 12:00:00.000"), {}, QStringLiteral("ben"), "7", "43"};
+    TShift clara{0, QStringLiteral("2026-12-14 18:00:00.000"), {}, QStringLiteral("clara"), "7", "44"};
+    for (TShift* shift : {&anna, &ben, &clara})
+        Journal().StartShift(*shift);
+    Journal().EndShift(anna.Id, QStringLiteral("2026-12-14 11:30:00.000"));
+    ASSERT_GT(anna.Id, 0);
+    EXPECT_GT(ben.Id, anna.Id);
+
+    const QList<TShift> shifts = Journal().LoadShifts(QDate(2026, 12, 14));
+    ASSERT_EQ(shifts.size(), 3);
+    const std::pair<const char*, const char*> ranges[] = {
+        {"anna", "2026-12-14 11:30:00.000"}, {"ben", "2026-12-14 18:00:00.000"}, {"clara", ""}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shifts[i].User, QLatin1String(ranges[i].first));
+        EXPECT_EQ(shifts[i].Ended, QLatin1String(ranges[i].second));
+    }
+    EXPECT_TRUE(Journal().LoadShifts(QDate(2026, 12, 15)).isEmpty());
+
+    // A range holds the sales from its start up to but not including its end; an open end is open.
+    QList<TSale> sales;
+    for (const char* sold : {"2026-12-14 05:59:59.999", "2026-12-14 06:00:00.000", "2026-12-14 11:29:59.999",
+                             "2026-12-14 11:30:00.000", "2026-12-14 18:00:00.000", "2026-12-16 09:00:00.000"})
+        sales.append(Sale(QString::fromLatin1(sold), QString::fromLatin1(sold).mid(8)));
+    Journal().Write(sales);
+    EXPECT_EQ(Codes(Journal().LoadRange(shifts[0].Started, shifts[0].Ended)),
+              (QStringList{"14 11:29:59.999", "14 06:00:00.000"}));
+    EXPECT_EQ(Codes(Journal().LoadRange(shifts[1].Started, shifts[1].Ended)), QStringList{});
+    EXPECT_EQ(Codes(Journal().LoadRange(shifts[2].Started, shifts[2].Ended)),
+              (QStringList{"16 09:00:00.000", "14 18:00:00.000"}));
 }
 
 TEST_F(SalesJournal, ADatabaseOfTheEarlierProgramGetsTheJournalAndKeepsItsSettings)
@@ -141,15 +197,15 @@ TEST_F(SalesJournal, ADatabaseOfTheEarlierProgramGetsTheJournalAndKeepsItsSettin
     {
         TSqliteConnection conn;
         conn.SetParam(QStringLiteral("Database"), Path(QStringLiteral("database.db")));
-        conn.Exec(
-            QStringLiteral("drop table sales_journal; delete from version_info where version = '1.0.11'; "
-                           "update ini set value = 'counter-proxy' where name = 'proxy.host'; "
-                           "pragma user_version = 10005;"));
+        conn.Exec(QStringLiteral(
+            "drop table sales_journal; delete from version_info where version in ('1.0.11', '1.0.12'); "
+            "update ini set value = 'counter-proxy' where name = 'proxy.host'; "
+            "pragma user_version = 10005;"));
     }
     Restart();
     Dm = new TDm();
     Dm->Init();
-    EXPECT_EQ(DefaultVersion, 10011);
+    EXPECT_EQ(DefaultVersion, 10012);
     EXPECT_EQ(GetIni(QStringLiteral("proxy.host"), QString()), QStringLiteral("counter-proxy"));
     QList<TSale> sales{Sale(QStringLiteral("2026-12-14 08:00:00.000"), QStringLiteral("NEW"))};
     Journal().Write(sales);
