@@ -5,21 +5,12 @@
 #include "RefServer.h"
 #include "ServerCrypto.h"
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <thread>
+#include <pthread.h>
 
 namespace {
-
-std::atomic<bool> GStop{false};
-
-void OnSignal(int)
-{
-    GStop = true;
-}
 
 // "sign --key FILE ARCHIVE..." (writes ARCHIVE.sig, the raw 64-byte Ed25519
 // signature of the archive's version word and bytes) and "pubkey --key FILE"
@@ -63,14 +54,19 @@ int main(int argc, char** argv)
             std::cout << TServerOptions::Usage();
             return 0;
         }
+        // SIGINT and SIGTERM are blocked before the server's thread starts (it inherits the mask)
+        // and taken by sigwait: a stop that comes while the server starts, or right after it
+        // prints its port, ends it normally instead of killing it.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
         TRefServer server(TServerOptions::FromArgs(args));
         const int port = server.Start();
         std::cout << "REFSERVER_PORT=" << port << "\nREFSERVER_URL=" << server.BaseUrl() << std::endl;
-
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        while (!GStop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
         server.Stop();
         return 0;
     } catch (const std::exception& e) {

@@ -46,6 +46,25 @@ TEST(RefServerProcess, PrintsItsEphemeralPortAndServesUntilTerminated)
     EXPECT_EQ(server.exitCode(), 0);
 }
 
+// Tests stop the server as soon as they have what they need, which may be the moment its port is
+// printed; that stop ends it as a normal close, never as a kill by the signal.
+TEST(RefServerProcess, EndsNormallyOnATerminateRightAfterItsPort)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QProcess server;
+        server.start(Program(), {"--port", "0", "--db", ":memory:"});
+        ASSERT_TRUE(server.waitForStarted());
+        QByteArray out;
+        while (!out.contains("REFSERVER_PORT=") && server.waitForReadyRead(10000))
+            out += server.readAllStandardOutput();
+        server.terminate();
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+    }
+}
+
 // Tests that need a fixed port (80 for the developer mode) rely on a busy port being refused,
 // not silently shared.
 TEST(RefServerProcess, RefusesAPortAnotherServerListensOn)
