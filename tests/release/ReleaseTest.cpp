@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -22,7 +27,10 @@ using ::testing::Not;
 namespace {
 
 const QString KVersion = QStringLiteral("2612142100");
-const QString KOperator = QStringLiteral("zelvo-test-operator");
+// The operator's system user is this run's own (another suite may run beside it); one left by an
+// interrupted run carries the number of a test process that has ended.
+const QString KOperatorPrefix = QStringLiteral("zelvo-test-operator-");
+const QString KOperator = KOperatorPrefix + QString::number(getpid());
 
 QString SourceDir()
 {
@@ -71,6 +79,23 @@ bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
         QThread::msleep(200);
     }
     return true;
+}
+
+// Operators that interrupted runs left behind, named for test processes that no longer run.
+QStringList LeftoverOperators()
+{
+    QStringList names;
+    setpwent();
+    while (const passwd* user = getpwent()) {
+        const QString name = QString::fromLocal8Bit(user->pw_name);
+        bool number = false;
+        const pid_t pid =
+            name.startsWith(KOperatorPrefix) ? name.mid(KOperatorPrefix.size()).toInt(&number) : 0;
+        if (number && (pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)))
+            names.append(name);
+    }
+    endpwent();
+    return names;
 }
 
 // Installed, or removed with its configuration left: dpkg knows of it.
@@ -238,6 +263,12 @@ TEST_F(ReleaseScript, MakesAnArchiveTheReleaseBuildAcceptsAndAPackageThatInstall
 // it; whatever the test added to the machine goes again, also when it fails half way.
 void ReleaseScript::CheckPackage()
 {
+    // The package is the machine's: one test of it at a time, whichever checkout runs it.
+    QLockFile machineLock(QDir::temp().filePath(QStringLiteral("zelvo-test-package.lock")));
+    machineLock.setStaleLockTime(0);
+    ASSERT_TRUE(machineLock.lock());
+    for (const QString& leftover : LeftoverOperators())
+        RunProgram(QStringLiteral("userdel"), {leftover});
     if (PackageOnMachine() || QFileInfo::exists(QStringLiteral("/opt/zelvo")))
         GTEST_SKIP() << "a zelvo package or /opt/zelvo is on this machine already; the test leaves it alone";
     const QStringList packages = QDir(Path(QStringLiteral("out"))).entryList({QStringLiteral("zelvo_*.deb")});
@@ -307,6 +338,9 @@ void ReleaseScript::CheckPackage()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    // The print system the suite chose, never the machine's own scheduler.
+    if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+        env.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     // setpriv runs the program itself in this process, with the operator's groups.
