@@ -23,6 +23,8 @@ packages=(
   # real peers for tests: a default printer and an HTTP proxy
   # (cups-filters ships the PPDs of real laser printer models for the printing tests)
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal
+  # a loopback network of their own for the tests that listen on port 80
+  iproute2
   # releases: the Debian package (dependencies from dpkg-shlibdeps, the group made by adduser)
   dpkg-dev adduser
 )
