@@ -189,6 +189,9 @@ public:
     QPushButton* btnTemplateA4;   // "Standard (A4)"
     QPushButton* btnTemplateRoll; // "Bon (80 mm)"
     QLineEdit* edQrText;          // "report.qr.text"
+    // Fill edQrText with the usual forms (QrPresets()): a portal address, a Wi-Fi join code.
+    QPushButton* btnQrPortal;
+    QPushButton* btnQrWifi;
     QLineEdit* edProxyHost;
     QLineEdit* edProxyPort;
     QLineEdit* edProxyUsername;

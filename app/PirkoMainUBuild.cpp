@@ -481,6 +481,22 @@ void TfrmMain::BuildOptionsPage()
     edQrText->ensurePolished();
     qrCaption->setMinimumHeight(edQrText->sizeHint().height());
     qrFields->addRow(qrCaption, edQrText);
+    auto* presetRow = new QHBoxLayout;
+    btnQrPortal = Button(templ, "btnQrPortal", QrPresets()[0].Caption);
+    btnQrWifi = Button(templ, "btnQrWifi", QrPresets()[1].Caption);
+    for (const auto& [button, preset] :
+         {std::pair(btnQrPortal, QrPresets()[0]), std::pair(btnQrWifi, QrPresets()[1])}) {
+        button->setAccessibleName(preset.Caption);
+        presetRow->addWidget(button);
+        // The operator's own part of the form is selected, to be typed over.
+        connect(button, &QPushButton::clicked, this, [this, preset] {
+            edQrText->setText(preset.Pattern);
+            edQrText->setFocus(Qt::OtherFocusReason);
+            edQrText->setSelection(int(preset.Pattern.indexOf(preset.Select)), int(preset.Select.size()));
+        });
+    }
+    presetRow->addStretch();
+    qrFields->addRow(nullptr, presetRow);
     templLayout->addLayout(qrFields);
 
     auto* proxy = new QGroupBox(QStringLiteral("Proxy"), content);

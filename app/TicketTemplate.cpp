@@ -103,10 +103,38 @@ QString ChosenBuiltInTemplate()
     return BuiltInTemplates().front().Resource;
 }
 
+namespace {
+
+bool IsWifiJoinCode(const QString& APattern)
+{
+    return APattern.startsWith(QLatin1String("WIFI:"), Qt::CaseInsensitive);
+}
+
+bool IsWebAddress(const QString& APattern)
+{
+    return APattern.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           APattern.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+const std::vector<TQrPreset>& QrPresets()
+{
+    static const std::vector<TQrPreset> presets{
+        {QStringLiteral("Anmeldeseite mit Code"),
+         QStringLiteral("https://portal.example/login?code=[Ticketcode]"),
+         QStringLiteral("portal.example/login")},
+        {QStringLiteral("WLAN-Zugang"), QStringLiteral("WIFI:S:<name>;T:WPA;P:<key>;;"),
+         QStringLiteral("<name>")},
+    };
+    return presets;
+}
+
 QString TicketQrExpression(const QString& APattern)
 {
     static const QRegularExpression bracketed(QStringLiteral(R"(\[([^\]]*)\])"));
-    if (!bracketed.match(APattern).hasMatch())
+    // A Wi-Fi join code ends with its own ";;": a code after it would break it.
+    if (!bracketed.match(APattern).hasMatch() && !IsWifiJoinCode(APattern))
         return APattern + KCodeExpression;
     QString expression = APattern;
     for (const char* field : {"Ticketcode", "Dauer", "Geraete", "Betrag", "Nachdruck"}) {
@@ -121,6 +149,9 @@ QString TicketQrPatternFault(const QString& APattern)
 {
     if (!IsStorableIniValue(APattern))
         return QStringLiteral("er darf weder das Zeichen \"|\" noch einen Zeilenumbruch enthalten");
+    if (IsWifiJoinCode(APattern) &&
+        (APattern.contains(QLatin1String("<name>")) || APattern.contains(QLatin1String("<key>"))))
+        return QStringLiteral("ersetzen Sie <name> und <key> durch den Namen und den Schlüssel des WLANs");
     TSampleTicket sample;
     ExpressionContext context;
     context.now = QDateTime::currentDateTime();
@@ -135,10 +166,17 @@ QString TicketQrPatternFault(const QString& APattern)
     return {};
 }
 
+QString TicketQrCaption(const QString& AQrPattern)
+{
+    return IsWebAddress(AQrPattern) || IsWifiJoinCode(AQrPattern) ? QStringLiteral("Zum Verbinden scannen")
+                                                                  : QStringLiteral("Ticketcode");
+}
+
 ReportVariables TicketVariables(const QString& AHotspotName, const QString& AQrPattern)
 {
     return {{QStringLiteral("Hotspot"), {AHotspotName, false}},
-            {QStringLiteral("QRText"), {TicketQrExpression(AQrPattern), true}}};
+            {QStringLiteral("QRText"), {TicketQrExpression(AQrPattern), true}},
+            {QStringLiteral("QRCaption"), {TicketQrCaption(AQrPattern), false}}};
 }
 
 ReportVariables CurrentTicketVariables()

@@ -41,17 +41,33 @@ const std::vector<TBuiltInTemplate>& BuiltInTemplates();
 // standard one ("standardfr3") when the setting is empty or names none.
 QString ChosenBuiltInTemplate();
 
+// The usual contents of a hotspot ticket's QR code, offered on the options page: a captive
+// portal's address with the code, and a Wi-Fi join code. Select: the part of Pattern the
+// operator replaces first.
+struct TQrPreset
+{
+    QString Caption;
+    QString Pattern;
+    QString Select;
+};
+const std::vector<TQrPreset>& QrPresets();
+
 // The expression of the tickets' QR codes for the pattern of the setting "report.qr.text":
 // empty, the ticket code; a pattern with fields in brackets ([Ticketcode], [Dauer], [Geraete],
 // [Betrag], or any expression a template knows) fills them in; a pattern without any gets the
-// code appended, as a captive portal's address such as "http://login.example/?code=" wants it.
+// code appended, as a captive portal's address such as "http://login.example/?code=" wants it,
+// unless it is a Wi-Fi join code ("WIFI:S:…;;"), which is complete as it is.
 QString TicketQrExpression(const QString& APattern);
 // Empty when APattern can be stored and makes a QR code of a sample ticket; otherwise why not,
-// in the operator's words.
+// in the operator's words. A Wi-Fi join code still holding the preset's <name> or <key> is refused.
 QString TicketQrPatternFault(const QString& APattern);
+// What a ticket says under its QR code for APattern: "Zum Verbinden scannen" when the code
+// connects a phone (a web address, a Wi-Fi join code), "Ticketcode" when it holds the code.
+QString TicketQrCaption(const QString& AQrPattern);
 
 // What every ticket template may read besides the tickets: [Hotspot], the hotspot's name as the
-// login named it, and [QRText], the content of the QR codes after APattern.
+// login named it, [QRText], the content of the QR codes after APattern, and [QRCaption], the
+// caption that content earns.
 ReportVariables TicketVariables(const QString& AHotspotName, const QString& AQrPattern);
 // The same for this run: the variable "HotspotName" and the setting "report.qr.text".
 ReportVariables CurrentTicketVariables();

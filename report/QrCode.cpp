@@ -74,13 +74,15 @@ std::shared_ptr<const QrSymbol> QrSymbol::encode(const QString& AText)
     symbol->FText = AText;
     symbol->FSize = code->width;
     const int side = code->width + 2 * QrQuietZone;
+    // Black as index 0, white as 1: only that colour table makes Qt's PDF engine store the image
+    // as it is (1 bit gray, no JPEG); any other one it converts to colour and JPEG-encodes.
     symbol->FImage = QImage(side, side, QImage::Format_Mono);
-    symbol->FImage.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    symbol->FImage.fill(0);
+    symbol->FImage.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    symbol->FImage.fill(QrLight);
     for (int y = 0; y < code->width; ++y)
         for (int x = 0; x < code->width; ++x)
             if (code->data[y * code->width + x] & 1)
-                symbol->FImage.setPixel(x + QrQuietZone, y + QrQuietZone, 1);
+                symbol->FImage.setPixel(x + QrQuietZone, y + QrQuietZone, QrDark);
     qrencode.free(code);
     return symbol;
 }

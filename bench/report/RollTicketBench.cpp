@@ -32,7 +32,8 @@ void BM_RollTicketsToPdf(benchmark::State& AState)
     report.loadFromResource(QStringLiteral("rollfr3"));
     report.setVariables(
         {{QStringLiteral("Hotspot"), {Hotspot, false}},
-         {QStringLiteral("QRText"), {Portal + QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}}});
+         {QStringLiteral("QRText"), {Portal + QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}},
+         {QStringLiteral("QRCaption"), {QStringLiteral("Zum Verbinden scannen"), false}}});
     bench::TicketData data(Tickets);
     report.addDataSet(&data);
     for (auto _ : AState)

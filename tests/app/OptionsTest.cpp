@@ -369,6 +369,8 @@ TEST_F(Options, AQrPatternThatMakesNoCodeIsRefusedAndTheStoredOneStays)
          QStringLiteral("der Ausdruck [Code] ist unbekannt")},
         {"too long", QStringLiteral("http://login.example/?code=") + QString(3000, u'x'),
          QStringLiteral("der Inhalt des QR-Codes ist zu lang (3033 Zeichen)")},
+        {"the Wi-Fi preset as it comes", QStringLiteral("WIFI:S:Camping;T:WPA;P:<key>;;"),
+         QStringLiteral("ersetzen Sie <name> und <key> durch den Namen und den Schlüssel des WLANs")},
     };
     const QString stored = QStringLiteral("http://login.example/?code=[Ticketcode]&min=[Dauer]");
     OpenOptions();
@@ -387,6 +389,41 @@ TEST_F(Options, AQrPatternThatMakesNoCodeIsRefusedAndTheStoredOneStays)
         EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.qr.text")), stored);
         EXPECT_EQ(Window->edQrText->text(), stored);
     }
+}
+
+TEST_F(Options, ThePresetsFillTheQrPatternWithTheOperatorsOwnPartSelected)
+{
+    OpenOptions();
+    const struct
+    {
+        QPushButton* button;
+        QString caption;
+        QString pattern;
+        QString selected;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {Window->btnQrWifi, QStringLiteral("WLAN-Zugang"), QStringLiteral("WIFI:S:<name>;T:WPA;P:<key>;;"),
+         QStringLiteral("<name>"), QStringLiteral("Camping am See"),
+         QStringLiteral("WIFI:S:Camping am See;T:WPA;P:<key>;;")},
+        {Window->btnQrPortal, QStringLiteral("Anmeldeseite mit Code"),
+         QStringLiteral("https://portal.example/login?code=[Ticketcode]"),
+         QStringLiteral("portal.example/login"), QStringLiteral("wlan.camping.example/"),
+         QStringLiteral("https://wlan.camping.example/?code=[Ticketcode]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_EQ(c.button->text(), c.caption);
+        EXPECT_EQ(c.button->accessibleName(), c.caption);
+        c.button->click();
+        EXPECT_EQ(Window->edQrText->text(), c.pattern);
+        EXPECT_EQ(Window->edQrText->selectedText(), c.selected);
+        Window->edQrText->insert(c.typed);
+        EXPECT_EQ(Window->edQrText->text(), c.stored);
+    }
+    LeaveOptions();
+    EXPECT_EQ(StoredSetting(DatabaseFile(), QStringLiteral("report.qr.text")), cases[1].stored);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
 TEST_F(Options, TemplateThatCannotBeSavedIsReportedAndLeavesTheSettingAlone)

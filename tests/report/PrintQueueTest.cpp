@@ -219,7 +219,8 @@ TEST_F(RollPrinter, TheRollTemplatePrintsOnePagePerTicket)
     Report report;
     report.loadFromResource(QStringLiteral("rollfr3"));
     report.setVariables({{QStringLiteral("Hotspot"), {QStringLiteral("Camping am See"), false}},
-                         {QStringLiteral("QRText"), {QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}}});
+                         {QStringLiteral("QRText"), {QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}},
+                         {QStringLiteral("QRCaption"), {QStringLiteral("Ticketcode"), false}}});
     test::TicketData data(3);
     report.addDataSet(&data);
     report.prepare();

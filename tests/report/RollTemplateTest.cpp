@@ -20,7 +20,8 @@ protected:
         report.loadFromResource(QStringLiteral("rollfr3"));
         report.setVariables(
             {{QStringLiteral("Hotspot"), {QStringLiteral("Hotel Möwe [Strand]"), false}},
-             {QStringLiteral("QRText"), {KPortal + QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}}});
+             {QStringLiteral("QRText"), {KPortal + QStringLiteral("[TicketDaten.\"Ticketcode\"]"), true}},
+             {QStringLiteral("QRCaption"), {QStringLiteral("Zum Verbinden scannen"), false}}});
     }
 
     void prepare(int ATickets)
@@ -74,6 +75,7 @@ TEST_F(RollTemplate, EveryTicketGetsAPageAsHighAsItsContent)
         const ReportObject* qr = test::findPrepared(page, QStringLiteral("QrCode1"));
         ASSERT_TRUE(qr && qr->qr);
         EXPECT_EQ(qr->text, KPortal + test::ticketCode(i));
+        EXPECT_EQ(test::memoText(page, QStringLiteral("Memo5")), QStringLiteral("Zum Verbinden scannen"));
     }
 }
 
@@ -89,6 +91,18 @@ TEST_F(RollTemplate, SavedPdfHoldsTheCodesAsTextAndOneScannableQrCodePerTicket)
     for (const QSizeF& size : sizes) {
         EXPECT_NEAR(size.width(), 80, 0.5);
         EXPECT_NEAR(size.height(), 127, 0.5);
+    }
+    // Each QR code is one 1-bit image, stored without loss: a JPEG's blur between the modules
+    // is what a thermal printer's dither turns into stray dots.
+    const QStringList images = test::ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(images.size(), 2 + 2) << images.join(u'\n').toStdString();
+    for (const QString& line : images.mid(2)) {
+        // page num type width height color comp bpc enc …
+        const QStringList columns = line.simplified().split(u' ');
+        ASSERT_GE(columns.size(), 9) << line.toStdString();
+        EXPECT_EQ(columns[7], u"1") << line.toStdString();
+        EXPECT_NE(columns[8], u"jpeg") << line.toStdString();
     }
     const QStringList pages = test::pdfToPngs(pdf, 203, dir.path());
     ASSERT_EQ(pages.size(), 2);
