@@ -42,8 +42,7 @@ TEST(RollTicket, TheCaptionUnderTheQrCodeFollowsItsContent)
         {QStringLiteral("WIFI:S:Camping am See;T:WPA;P:geheim;;"),
          QStringLiteral("WIFI:S:Camping am See;T:WPA;P:geheim;;"), connect},
     };
-    UserDataSet tickets(QStringLiteral("TicketDaten"), {QStringLiteral("Ticketcode"), QStringLiteral("Dauer"),
-                                                        QStringLiteral("Geraete"), QStringLiteral("Betrag")});
+    UserDataSet tickets(QStringLiteral("TicketDaten"), TicketFields());
     tickets.setRecordCount(1);
     tickets.setValueCallback([](const QString& AField, int) -> QVariant {
         return AField == u"Ticketcode" ? QStringLiteral("2E3456") : QStringLiteral("1");
