@@ -254,6 +254,27 @@ private:
     std::unique_ptr<TStringTable> TicketReceipt;
     // Row in TicketList of the kind being bought.
     int CurrentTicketId = 0;
+    // A ticket kind as a button shows it: the cells of its catalogue row.
+    struct TTicketKind
+    {
+        QString Key;
+        QString Minutes;
+        QString Price;
+    };
+    // The kinds the eight buttons show, from the catalogue they were labelled from.
+    TTicketKind FShownKinds[8];
+    // The purchase under way, as the pressed button showed it: a catalogue that arrives meanwhile
+    // changes nothing of it. One at a time.
+    struct TPurchase
+    {
+        TTicketKind Kind;
+        int Count = 0;
+        QString HotspotId;
+        QString LogindataId;
+    };
+    std::optional<TPurchase> FPurchase;
+    // "3 × 60 Minuten": the purchase under way.
+    QString PurchaseText() const;
 
     // ---- Application messages and the error handler (PirkoMainUMessages.cpp) ---
 public:
@@ -332,6 +353,8 @@ public:
     void AssignTicketList();
     // The price of row AIndex of TicketList, e.g. "2,50 €".
     QString GetPriceStr(int AIndex) const;
+    // A catalogue's price cell, formatted as GetPriceStr does.
+    static QString PriceStr(const QString& APrice);
     void Layout1Click();
     void Layout2Click();
     void Layout3Click();
@@ -435,6 +458,9 @@ private:
     void JournalPurchase();
     // The print state of the last purchase's tickets.
     void JournalPrintState(TPrintState AState);
+    // A purchase under way whose outcome is not known (no reply, or none that can be read): one
+    // row of outcome "unknown" with its count and no code.
+    void JournalUnknownPurchase();
     // Journal ids of the last purchase's tickets.
     QList<qint64> FSaleIds;
 };

@@ -36,19 +36,31 @@ void TfrmMain::ListBoxItemSalesClick()
     SlideTo(tiSales);
 }
 
+namespace {
+
+// A journal row of a purchase, without code.
+TSale PurchaseRow(const QString& AKey, const QString& AMinutes, const QString& APrice,
+                  const QString& AHotspot, const QString& ALogin)
+{
+    TSale sale;
+    sale.Sold = TSalesJournal::Now();
+    sale.HotspotId = AHotspot;
+    sale.LogindataId = ALogin;
+    sale.KindKey = AKey;
+    sale.Minutes = AMinutes.toInt();
+    sale.Price = Empty(APrice) ? 0 : PriceToAmount(APrice);
+    return sale;
+}
+
+} // namespace
+
 void TfrmMain::JournalPurchase()
 {
     FSaleIds.clear();
     QList<TSale> sales;
     try {
-        const QString preis = TicketList->GetCellByName(CurrentTicketId, QStringLiteral("preis"));
-        TSale sale;
-        sale.Sold = TSalesJournal::Now();
-        sale.HotspotId = GetVar(QStringLiteral("HotspotId"));
-        sale.LogindataId = GetVar(QStringLiteral("SubUserLogindataId"));
-        sale.KindKey = TicketList->GetCell(CurrentTicketId, 0);
-        sale.Minutes = TicketList->GetCellByName(CurrentTicketId, QStringLiteral("minuten")).toInt();
-        sale.Price = Empty(preis) ? 0 : PriceToAmount(preis);
+        TSale sale = PurchaseRow(FPurchase->Kind.Key, FPurchase->Kind.Minutes, FPurchase->Kind.Price,
+                                 FPurchase->HotspotId, FPurchase->LogindataId);
         for (int i = 0; i < TicketReceipt->Count(); ++i) {
             sale.Code = TicketReceipt->GetCellByName(i, QStringLiteral("Ticketcode"));
             sales.append(sale);
@@ -62,6 +74,25 @@ void TfrmMain::JournalPurchase()
     }
     for (const TSale& sale : sales)
         FSaleIds.append(sale.Id);
+}
+
+void TfrmMain::JournalUnknownPurchase()
+{
+    if (!FPurchase)
+        return;
+    QList<TSale> row;
+    try {
+        TSale sale = PurchaseRow(FPurchase->Kind.Key, FPurchase->Kind.Minutes, FPurchase->Kind.Price,
+                                 FPurchase->HotspotId, FPurchase->LogindataId);
+        sale.Outcome = TSaleOutcome::Unknown;
+        sale.Tickets = FPurchase->Count;
+        row.append(sale);
+        TSalesJournal(*GetConn()).Write(row);
+        LogI(QStringLiteral("JournalUnknownPurchase:%1 x kind %2").arg(sale.Tickets).arg(sale.KindKey));
+    } catch (const std::exception& e) {
+        // The operator is told that the outcome is unknown all the same.
+        LogE(QStringLiteral("JournalUnknownPurchase:") + ExceptionMessage(e));
+    }
 }
 
 void TfrmMain::JournalPrintState(TPrintState AState)

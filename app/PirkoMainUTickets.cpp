@@ -88,7 +88,10 @@ QString CallApplicationServer(const QString& AId, const QString& AParams)
     TRestClient* client = AppRestClient;
     if (!client)
         throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
-    const QString reply = client->ServerMethods1Client()->GetMethodOrFail(AId, AParams);
+    // A purchase or a cancel sent twice sells or cancels twice: it goes once, or fails.
+    const HttpResend resend =
+        SameText(AId, KIdPurchase) || SameText(AId, KIdCancel) ? HttpResend::Never : HttpResend::Allowed;
+    const QString reply = client->ServerMethods1Client()->GetMethodOrFail(AId, AParams, {}, resend);
     if (IsResultError(reply)) {
         LogE(QStringLiteral("GetMethod:") + AId + QStringLiteral(":") + reply);
         throw EServerCallFailed(TServerFailure::Refused, reply);
@@ -189,11 +192,18 @@ void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
 {
     if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
         ShowCheckCancelResult(SameText(AId, KIdCheck) ? KCheckUnknown : KCancelUnknown);
+    if (!SameText(AId, KIdPurchase))
+        return Error(AText);
+    const QString sale = QStringLiteral("Verkauf: ") + PurchaseText();
     // A purchase whose reply never came may have been sold all the same; only a server that
     // answered with a refusal has certainly sold nothing.
-    if (SameText(AId, KIdPurchase) && !AText.startsWith(ServerFailureHeadline(TServerFailure::Refused)))
-        return Error(AText + QStringLiteral("\r\n") + KPurchaseUnknown);
-    Error(AText);
+    if (AText.startsWith(ServerFailureHeadline(TServerFailure::Refused))) {
+        FPurchase.reset();
+        return Error(AText + KCrLf + sale);
+    }
+    JournalUnknownPurchase();
+    FPurchase.reset();
+    Error(AText + KCrLf + sale + KCrLf + KPurchaseUnknown);
 }
 
 bool TfrmMain::IgnoredWhileRunning(const QString& AId, const QString& APress)
@@ -280,6 +290,8 @@ void TfrmMain::AssignTicketList()
             continue;
         // Non-breaking spaces keep every amount, count and duration whole on the button.
         const QString minutes = TicketList->GetCellByName(r, QStringLiteral("minuten"));
+        FShownKinds[r] = {TicketList->GetCell(r, 0), minutes,
+                          TicketList->GetCellByName(r, QStringLiteral("preis"))};
         QString duration =
             minutes + QChar(QChar::Nbsp) +
             (SameText(minutes, QStringLiteral("1")) ? QStringLiteral("Minute") : QStringLiteral("Minuten"));
@@ -305,10 +317,25 @@ void TfrmMain::AssignTicketList()
 
 QString TfrmMain::GetPriceStr(int AIndex) const
 {
-    const QString price = TicketList->GetCellByName(AIndex, QStringLiteral("preis"));
-    if (Empty(price))
+    return PriceStr(TicketList->GetCellByName(AIndex, QStringLiteral("preis")));
+}
+
+QString TfrmMain::PriceStr(const QString& APrice)
+{
+    if (Empty(APrice))
         return QStringLiteral("0,00 ") + GFormatSettings.CurrencyString;
-    return FormatAmount(PriceToAmount(price));
+    return FormatAmount(PriceToAmount(APrice));
+}
+
+QString TfrmMain::PurchaseText() const
+{
+    if (!FPurchase)
+        return {};
+    const QString& minutes = FPurchase->Kind.Minutes;
+    return QStringLiteral("%1 × %2 %3")
+        .arg(FPurchase->Count)
+        .arg(minutes,
+             SameText(minutes, QStringLiteral("1")) ? QStringLiteral("Minute") : QStringLiteral("Minuten"));
 }
 
 void TfrmMain::tbCreateTicketCountChange()
@@ -329,20 +356,34 @@ void TfrmMain::SpeedButton2Click(QObject* Sender)
     if (tag.isEmpty())
         return;
     CurrentTicketId = ExtractWord(1, tag).toInt();
-    const QString params = ExtractWord(2, tag) + QLatin1Char('|') + QString::number(GetTag(label)) +
-                           QLatin1Char('|') + GetVar(QStringLiteral("SubUserLogindataId"));
+    if (CurrentTicketId < 0 || CurrentTicketId >= 8)
+        return;
+    // The sale is made from what the button shows now, whatever catalogue comes meanwhile.
+    FPurchase = TPurchase{FShownKinds[CurrentTicketId], GetTag(label), GetVar(QStringLiteral("HotspotId")),
+                          GetVar(QStringLiteral("SubUserLogindataId"))};
+    const QString params = ExtractWord(2, tag) + QLatin1Char('|') + QString::number(FPurchase->Count) +
+                           QLatin1Char('|') + FPurchase->LogindataId;
     GetMethod(KIdPurchase, params, [] {});
 }
 
 void TfrmMain::PurchaseReply(const QString& AReply)
 {
-    TStringTable tickets;
-    if (!ReadPurchasedTickets(AReply, tickets))
+    // Every purchase reply belongs to the one purchase under way.
+    if (!FPurchase)
         return;
+    const auto done = qScopeGuard([this] { FPurchase.reset(); });
+    // The operator may have left the ticket page while the purchase waited: the result is then
+    // shown over the page that is open, naming the sale.
+    const bool away = tcMain->activeTab() != tiCreateTicket;
+    const QString sale = PurchaseText();
+    TStringTable tickets;
+    if (!ReadPurchasedTickets(AReply, tickets)) {
+        JournalUnknownPurchase();
+        return;
+    }
 
-    const QString duration =
-        TicketList->GetCellByName(CurrentTicketId, QStringLiteral("minuten")) + QStringLiteral(" minuten");
-    const QString price = GetPriceStr(CurrentTicketId);
+    const QString duration = FPurchase->Kind.Minutes + QStringLiteral(" minuten");
+    const QString price = PriceStr(FPurchase->Kind.Price);
     // An element may carry more than the code; only the code goes on the ticket,
     // so the other members cannot push the duration, devices and price aside.
     const int codeColumn = std::max(tickets.ColIndex(QStringLiteral("ticketcode")), 0);
@@ -361,9 +402,14 @@ void TfrmMain::PurchaseReply(const QString& AReply)
     // the tickets before they go on paper.
     if (GetIniBool(QStringLiteral("report.preview")) || !ownTemplate) {
         JournalPrintState(TPrintState::Preview);
+        if (away)
+            Info(sale + QStringLiteral(" verkauft. Die Tickets stehen in der Vorschau."));
         SlideTo(tiTicketVorschau);
-    } else if (PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt."))) {
+    } else if (PrintTickets(QStringLiteral("Die Tickets werden in der Vorschau angezeigt.\r\nVerkauf: ") +
+                            sale)) {
         SaleCompleted();
+        if (away)
+            Info(sale + QStringLiteral(" verkauft und gedruckt"));
     } else {
         // Nothing sold may get lost: the operator prints them from the preview.
         SlideTo(tiTicketVorschau);
@@ -393,8 +439,8 @@ bool TfrmMain::ReadPurchasedTickets(const QString& AReply, TStringTable& ATicket
     // the whole reply, the operator sees what the server said.
     LogE(QStringLiteral("PurchaseReply:The reply holds no tickets (%1): %2").arg(fault, AReply));
     Error(QStringLiteral("Die Antwort des Servers auf den Ticketkauf enthält keine lesbaren Tickets. "
-                         "Antwort des Servers: %1")
-              .arg(AReply.size() > 300 ? AReply.left(300) + QStringLiteral(" …") : AReply));
+                         "Antwort des Servers: %1\r\nVerkauf: %2")
+              .arg(AReply.size() > 300 ? AReply.left(300) + QStringLiteral(" …") : AReply, PurchaseText()));
     return false;
 }
 

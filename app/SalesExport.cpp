@@ -124,11 +124,11 @@ QByteArray SalesCsv(const TSalesDay& ADay)
     for (const TSale& sale : ADay.Sales) {
         const QStringList fields{day,
                                  SaleTimeText(sale),
-                                 CsvText(sale.Code),
-                                 SaleKindText(sale.Minutes),
+                                 CsvText(SaleCodeText(sale)),
+                                 SaleKindText(sale),
                                  QString::number(sale.Minutes),
                                  QString::number(sale.Devices),
-                                 CsvAmount(sale.Price),
+                                 CsvAmount(SaleAmount(sale)),
                                  SalePrintStateText(sale),
                                  QString::number(sale.Reprints),
                                  CsvText(sale.KindKey),
@@ -155,14 +155,18 @@ void PrepareSalesReport(const TSalesDay& ADay, Report& AReport, UserDataSet& ADa
     // The list, an empty line, then the sums.
     QList<QStringList> rows;
     for (const TSale& sale : ADay.Sales)
-        rows.append({SaleTimeText(sale), sale.Code, SaleKindText(sale.Minutes), SaleAmountText(sale.Price),
-                     SalePrintStateText(sale)});
+        rows.append({SaleTimeText(sale), SaleCodeText(sale), SaleKindText(sale),
+                     SaleAmountText(SaleAmount(sale)), SalePrintStateText(sale)});
     rows.append(QStringList(KFields.size()));
     for (const TSalesSum& kind : ADay.Kinds)
         rows.append(
             {QString(), kind.Kind, SaleCountText(kind.Count), SaleAmountText(kind.Amount), QString()});
     rows.append({QString(), QStringLiteral("Gesamt"), SaleCountText(ADay.Total.Count),
                  SaleAmountText(ADay.Total.Amount), QString()});
+    if (ADay.Unknown > 0)
+        rows.append({QString(), QStringLiteral("Ergebnis unbekannt"),
+                     SaleUnknownText(ADay.Unknown, ADay.UnknownTickets), QString(),
+                     QStringLiteral("beim Server prüfen")});
 
     ADataSet.setName(KDataSet);
     ADataSet.setFields(KFields);

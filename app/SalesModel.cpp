@@ -11,9 +11,17 @@ void TSalesDay::Sum()
 {
     Kinds.clear();
     Total = TSalesSum();
+    Unknown = 0;
+    UnknownTickets = 0;
     QHash<QString, qsizetype> index;
     // Oldest first, so the kinds stand in the order of their first sale.
     for (auto sale = Sales.crbegin(); sale != Sales.crend(); ++sale) {
+        // Not known to be sold: counted apart, never in the money.
+        if (sale->Outcome == TSaleOutcome::Unknown) {
+            ++Unknown;
+            UnknownTickets += sale->Tickets;
+            continue;
+        }
         auto found = index.constFind(sale->KindKey);
         if (found == index.constEnd()) {
             found = index.insert(sale->KindKey, Kinds.size());
@@ -33,6 +41,23 @@ QString SaleKindText(int AMinutes)
            (AMinutes == 1 ? QStringLiteral(" Minute") : QStringLiteral(" Minuten"));
 }
 
+QString SaleKindText(const TSale& ASale)
+{
+    const QString kind = SaleKindText(ASale.Minutes);
+    return ASale.Outcome == TSaleOutcome::Unknown ? QStringLiteral("%1 × %2").arg(ASale.Tickets).arg(kind)
+                                                  : kind;
+}
+
+QString SaleCodeText(const TSale& ASale)
+{
+    return ASale.Outcome == TSaleOutcome::Unknown ? QStringLiteral("Ergebnis unbekannt") : ASale.Code;
+}
+
+qint64 SaleAmount(const TSale& ASale)
+{
+    return ASale.Outcome == TSaleOutcome::Unknown ? ASale.Price * ASale.Tickets : ASale.Price;
+}
+
 QString SaleTimeText(const TSale& ASale)
 {
     return ASale.Sold.mid(11, 8);
@@ -40,6 +65,8 @@ QString SaleTimeText(const TSale& ASale)
 
 QString SalePrintStateText(const TSale& ASale)
 {
+    if (ASale.Outcome == TSaleOutcome::Unknown)
+        return QStringLiteral("beim Server prüfen");
     QString text;
     switch (ASale.PrintState) {
     case TPrintState::Open:
@@ -75,6 +102,12 @@ QString SaleSumText(const TSalesSum& ASum)
     return SaleCountText(ASum.Count) + QStringLiteral(": ") + SaleAmountText(ASum.Amount);
 }
 
+QString SaleUnknownText(int APurchases, int ATickets)
+{
+    return (APurchases == 1 ? QStringLiteral("1 Verkauf") : QStringLiteral("%1 Verkäufe").arg(APurchases)) +
+           QStringLiteral(" (") + SaleCountText(ATickets) + QLatin1Char(')');
+}
+
 void TSalesModel::SetSales(QList<TSale> ASales)
 {
     beginResetModel();
@@ -106,11 +139,11 @@ QVariant TSalesModel::data(const QModelIndex& AIndex, int ARole) const
     case ColTime:
         return SaleTimeText(sale);
     case ColCode:
-        return sale.Code;
+        return SaleCodeText(sale);
     case ColKind:
-        return SaleKindText(sale.Minutes);
+        return SaleKindText(sale);
     case ColPrice:
-        return SaleAmountText(sale.Price);
+        return SaleAmountText(SaleAmount(sale));
     case ColPrintState:
         return SalePrintStateText(sale);
     default:

@@ -228,6 +228,10 @@ void TfraSales::ShowSums()
     for (const TSalesSum& kind : FDay.Kinds)
         lines.append(kind.Kind + QStringLiteral(" – ") + SaleSumText(kind));
     lines.append(QStringLiteral("Gesamt – ") + SaleSumText(FDay.Total));
+    if (FDay.Unknown > 0)
+        lines.append(QStringLiteral("Ergebnis unbekannt – ") +
+                     SaleUnknownText(FDay.Unknown, FDay.UnknownTickets) +
+                     QStringLiteral(", beim Server prüfen"));
     labSalesSums->setText(lines.join(u'\n'));
 }
 
@@ -248,11 +252,13 @@ void TfraSales::btnSalesReprintClick()
     const QList<qint64> ids = SelectedIds();
     if (ids.isEmpty())
         return;
-    // Oldest first on paper, as they were sold.
+    // Oldest first on paper, as they were sold; a purchase of unknown outcome has no ticket to print.
     FReprintSales.clear();
     for (const TSale& sale : FModel->Sales())
-        if (ids.contains(sale.Id))
+        if (ids.contains(sale.Id) && sale.Outcome == TSaleOutcome::Sold)
             FReprintSales.prepend(sale);
+    if (FReprintSales.isEmpty())
+        return;
     FReprintData->setRecordCount(int(FReprintSales.size()));
     FReprint->setPreview(frxSalesPreview);
     try {

@@ -133,6 +133,14 @@ create table if not exists "sales_reprint" (
 );
 create index if not exists "sales_reprint_reprinted" on "sales_reprint" (reprinted);
 insert into version_info (version, text) values ('1.0.12', 'Neu: Schichtbericht bei "Abmelden"; Nachdrucke tragen den Vermerk "Nachdruck"');
+<->10013
+--// A purchase whose reply never came: one row of outcome 'unknown' with the count asked for and
+--// no code, so that the day's page shows it and the operator can check it with the server.
+--// outcome: 'sold' for a sold ticket (one row each), 'unknown' for such a purchase;
+--// tickets: the number of tickets the row stands for.
+alter table sales_journal add column outcome TEXT not null default 'sold';
+alter table sales_journal add column tickets INTEGER not null default 1;
+insert into version_info (version, text) values ('1.0.13', 'Neu: Verkäufe ohne Antwort des Servers stehen als "Ergebnis unbekannt" im Verkaufsjournal');
 <->99999 --> Finalization-Section: Wird ausgeführt, wenn mindestens ein Upgrade durchgeführt wurde.
 --// Devel
 $IfDef Devel

@@ -150,10 +150,11 @@ QString TServerMethods1Client::GetMethod(const QString& AId, const QString& APar
 }
 
 QString TServerMethods1Client::GetMethodOrFail(const QString& AId, const QString& AParams,
-                                               const QString& ARequestFilter)
+                                               const QString& ARequestFilter, HttpResend AResend)
 {
     const QString session = InitSession();
-    return ExecuteOrFail(Command(FGetMethodCommand, "GetMethod"), {session, AId, AParams}, ARequestFilter);
+    return ExecuteOrFail(Command(FGetMethodCommand, "GetMethod"), {session, AId, AParams}, ARequestFilter,
+                         AResend);
 }
 
 QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
@@ -171,10 +172,10 @@ QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QS
 }
 
 QString TServerMethods1Client::ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs,
-                                             const QString& ARequestFilter)
+                                             const QString& ARequestFilter, HttpResend AResend)
 {
     try {
-        return ACommand.Execute(AInputs, ARequestFilter);
+        return ACommand.Execute(AInputs, ARequestFilter, AResend);
     } catch (const std::exception& e) {
         const QString text =
             QStringLiteral("ExecuteCommand:Command=") + ACommand.Text() + QLatin1Char(';') + MessageOf(e);

@@ -52,7 +52,9 @@ public:
     QString GetMethod(const QString& AId, const QString& AParams, const QString& ARequestFilter = {});
     // GetMethod for callers that tell the operator themselves: a failed request is logged (and a 403
     // renews the protocol session) as there, then raised as EServerCallFailed instead of shown.
-    QString GetMethodOrFail(const QString& AId, const QString& AParams, const QString& ARequestFilter = {});
+    // Operations that sell or cancel pass HttpResend::Never.
+    QString GetMethodOrFail(const QString& AId, const QString& AParams, const QString& ARequestFilter = {},
+                            HttpResend AResend = HttpResend::Allowed);
 
     // Remote log record "<serial uid>|<yyyy-mm-dd hh:nn:ss.zzz>|<AType>|<AText>" (IsLogger only).
     void Log(const QString& AType, const QString& AText);
@@ -64,8 +66,8 @@ private:
     TDSRestCommand& Command(std::unique_ptr<TDSRestCommand>& ACommand, const char* AMethodName);
     QString ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
                            const QString& ARequestFilter);
-    QString ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs,
-                          const QString& ARequestFilter);
+    QString ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs, const QString& ARequestFilter,
+                          HttpResend AResend = HttpResend::Allowed);
 
     std::unique_ptr<TDSRestCommand> FCreateSessionCommand;
     std::unique_ptr<TDSRestCommand> FReleaseSessionCommand;

@@ -349,7 +349,8 @@ HttpClient& TDSRestConnection::Http()
 }
 
 QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMethodName,
-                                   const QStringList& AParams, const QString& ARequestFilter)
+                                   const QStringList& AParams, const QString& ARequestFilter,
+                                   HttpResend AResend)
 {
     QMutexLocker lock(&FLock);
     const QString url = MethodUrl(AClassName, AMethodName, AParams, ARequestFilter);
@@ -362,7 +363,7 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
 
     HttpResponse response;
     try {
-        response = http.get(url);
+        response = http.get(url, AResend);
     } catch (const EHttpTimeout& e) {
         throw EDSRestError(e.message(), EDSRestError::TimedOut);
     } catch (const Exception& e) {
@@ -404,9 +405,9 @@ TDSRestCommand::TDSRestCommand(TDSRestConnection* AConnection, const QString& AT
     ZASSERT(FConnection && !FClassName.isEmpty() && !FMethodName.isEmpty());
 }
 
-QString TDSRestCommand::Execute(const QStringList& AInputs, const QString& ARequestFilter)
+QString TDSRestCommand::Execute(const QStringList& AInputs, const QString& ARequestFilter, HttpResend AResend)
 {
-    return FConnection->Execute(FClassName, FMethodName, AInputs, ARequestFilter);
+    return FConnection->Execute(FClassName, FMethodName, AInputs, ARequestFilter, AResend);
 }
 
 TDSAdminRestClient::TDSAdminRestClient(TDSRestConnection* ARestConnection, bool AInstanceOwner)

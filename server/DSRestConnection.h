@@ -6,6 +6,7 @@
 // <protocol>://<host>[:<port>]/datasnap/rest/<Class>/<Method>/<param>/.../
 
 #include "Exceptions.h"
+#include "HttpClient.h"
 
 #include <QMutex>
 #include <QObject>
@@ -14,9 +15,6 @@
 #include <memory>
 
 namespace zelvo {
-
-class HttpClient;
-struct HttpResponse;
 
 // A remote call failed: transport, TLS or proxy trouble, a status outside 200..202 (the message is
 // then the status line, and ":" + line break + the reply's "error" member when it has one), or a
@@ -93,9 +91,10 @@ public:
                       const QString& ARequestFilter = {}) const;
 
     // One remote call; returns the method's result text. Raises EDSRestError on any failure.
-    // Calls on one connection run one at a time.
+    // Calls on one connection run one at a time. A call that sells or cancels passes
+    // HttpResend::Never: it is sent once, whatever becomes of its connection.
     QString Execute(const QString& AClassName, const QString& AMethodName, const QStringList& AParams,
-                    const QString& ARequestFilter = {});
+                    const QString& ARequestFilter = {}, HttpResend AResend = HttpResend::Allowed);
 
     // The reply of one remote call: its result text, and the protocol session it issues into
     // ASessionId (cleared after a failed status). Raises EDSRestError as Execute does. The reply
@@ -136,7 +135,8 @@ public:
     TDSRestCommand(TDSRestConnection* AConnection, const QString& AText);
 
     QString Text() const { return FText; }
-    QString Execute(const QStringList& AInputs, const QString& ARequestFilter = {});
+    QString Execute(const QStringList& AInputs, const QString& ARequestFilter = {},
+                    HttpResend AResend = HttpResend::Allowed);
 
 private:
     TDSRestConnection* FConnection;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 #include <charconv>
 #include <chrono>
@@ -330,10 +331,23 @@ void HttpClient::abort()
     FAbort = true;
 }
 
-HttpResponse HttpClient::get(const QString& AUrl)
+HttpResponse HttpClient::get(const QString& AUrl, HttpResend AResend)
 {
     HttpTransfer transfer;
-    Curl().easy_setopt(curlOf(FCurl), CURLOPT_HTTPGET, 1L);
+    CURL* curl = curlOf(FCurl);
+    Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (AResend == HttpResend::Allowed)
+        return perform("GET", AUrl, transfer);
+    // libcurl has no switch for its resend: it sends a request again only when the connection
+    // was reused and died before any byte of the reply came. A new connection (FRESH_CONNECT) is
+    // therefore never resent; it is closed afterwards (FORBID_REUSE), so that requests of this
+    // kind never share one and no connection of theirs lingers in the cache.
+    Curl().easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    Curl().easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    const auto reset = qScopeGuard([curl] {
+        Curl().easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
+        Curl().easy_setopt(curl, CURLOPT_FORBID_REUSE, 0L);
+    });
     return perform("GET", AUrl, transfer);
 }
 

@@ -49,6 +49,15 @@ public:
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Whether the HTTP layer may send a request a second time on its own. libcurl sends a request
+// again on a new connection when the kept-alive one it was sent on turns out dead before the
+// reply's first byte, which for a request that sells or cancels may do it twice.
+enum class HttpResend
+{
+    Allowed,
+    Never
+};
+
 struct HttpResponse
 {
     int statusCode = 0;
@@ -108,7 +117,8 @@ public:
     void abort();
 
     // Any status is returned; transport, TLS, proxy tunnel and time-out failures raise Exception.
-    HttpResponse get(const QString& AUrl);
+    // With HttpResend::Never the request goes once, on a connection of its own.
+    HttpResponse get(const QString& AUrl, HttpResend AResend = HttpResend::Allowed);
     HttpResponse post(const QString& AUrl, const QByteArray& ABody, const QByteArray& AContentType);
 
     // Streams the body of a successful reply into AFileName, which is created or emptied first.

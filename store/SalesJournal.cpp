@@ -9,6 +9,8 @@ namespace zelvo {
 namespace {
 
 const QString KStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString KOutcomeSold = QStringLiteral("sold");
+const QString KOutcomeUnknown = QStringLiteral("unknown");
 
 // Runs AUpdate for every id in one transaction: ?1 is AState, ?2 the id.
 void UpdateEach(TSqliteConnection& AConn, const QString& AUpdate, const QList<qint64>& AIds,
@@ -41,8 +43,8 @@ void TSalesJournal::Write(QList<TSale>& ASales)
     TSqliteTransaction transaction(FConn);
     TSqliteStatement insert(
         FConn, QStringLiteral("insert into sales_journal (sold, hotspot_id, logindata_id, kind_key, code, "
-                              "minutes, devices, price, print_state, reprints) "
-                              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                              "minutes, devices, price, print_state, reprints, outcome, tickets) "
+                              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QList<qint64> ids;
     for (const TSale& sale : ASales) {
         insert.Reset();
@@ -56,6 +58,8 @@ void TSalesJournal::Write(QList<TSale>& ASales)
         insert.Bind(8, sale.Price);
         insert.Bind(9, static_cast<int>(sale.PrintState));
         insert.Bind(10, sale.Reprints);
+        insert.BindText(11, sale.Outcome == TSaleOutcome::Unknown ? KOutcomeUnknown : KOutcomeSold);
+        insert.Bind(12, sale.Tickets);
         insert.Execute();
         ids.append(FConn.LastInsertRowId());
     }
@@ -106,7 +110,7 @@ QList<TSale> TSalesJournal::LoadRange(const QString& AFrom, const QString& ATo)
 {
     TSqliteStatement select(
         FConn, QStringLiteral("select id, sold, hotspot_id, logindata_id, kind_key, code, minutes, devices, "
-                              "price, print_state, reprints from sales_journal "
+                              "price, print_state, reprints, outcome, tickets from sales_journal "
                               "where sold >= ?1 and (?2 = '' or sold < ?2) order by sold desc, id desc"));
     select.BindText(1, AFrom);
     select.BindText(2, ATo);
@@ -127,6 +131,8 @@ QList<TSale> TSalesJournal::LoadRange(const QString& AFrom, const QString& ATo)
                               ? static_cast<TPrintState>(state)
                               : TPrintState::Open;
         sale.Reprints = static_cast<int>(select.ColumnInt64(10));
+        sale.Outcome = select.ColumnText(11) == KOutcomeUnknown ? TSaleOutcome::Unknown : TSaleOutcome::Sold;
+        sale.Tickets = static_cast<int>(select.ColumnInt64(12));
     }
     return sales;
 }

@@ -3,6 +3,8 @@
 // The sales journal: every ticket the server sold, kept in the local database
 // (table "sales_journal") from the moment its reply arrives, with the state of
 // its printing. The counter's proof of what it sold and its way to reprint.
+// A purchase whose reply never came is one row of outcome "unknown" without a
+// code, so that the operator can check it with the server later.
 
 #include <QDate>
 #include <QList>
@@ -21,6 +23,13 @@ enum class TPrintState : int
     Failed = 3, // the printer refused it
 };
 
+// Whether the server sold what a row stands for. Stored as "sold" and "unknown".
+enum class TSaleOutcome : int
+{
+    Sold,    // one sold ticket, with its code
+    Unknown, // a purchase whose reply never came: it may have sold Tickets tickets, or none
+};
+
 struct TSale
 {
     qint64 Id = 0;
@@ -36,6 +45,9 @@ struct TSale
     qint64 Price = 0;
     TPrintState PrintState = TPrintState::Open;
     int Reprints = 0;
+    TSaleOutcome Outcome = TSaleOutcome::Sold;
+    // The tickets the row stands for: 1 for a sold ticket, the count asked for when unknown.
+    int Tickets = 1;
 };
 
 // One operator's time at the counter, from the login to "Abmelden".

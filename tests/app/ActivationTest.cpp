@@ -71,17 +71,17 @@ TEST_F(Activation, FirstStartBuildsTheDatabaseAndTheEndOfTheRunStoresItsLogOnce)
     ASSERT_FALSE(QFile::exists(DatabaseFile()));
     StartUnits();
     ShowWindow();
-    EXPECT_EQ(Window->labVersion->text(), QStringLiteral("Version 1.0.12"));
+    EXPECT_EQ(Window->labVersion->text(), QStringLiteral("Version 1.0.13"));
     EndRun();
 
-    EXPECT_EQ(UserVersion(DatabaseFile()), 10012u);
+    EXPECT_EQ(UserVersion(DatabaseFile()), 10013u);
     const QStringList rows = LogTable(DatabaseFile());
     ASSERT_FALSE(rows.isEmpty());
     const QString separator(40, u'=');
     EXPECT_TRUE(rows.first().endsWith(QLatin1Char(' ') + separator)) << rows.first().toStdString();
     EXPECT_EQ(rows.filter(separator).size(), 1);
     EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size()) << "a line stored twice";
-    EXPECT_EQ(rows.filter(QStringLiteral("dmSqlite.Init:Version=1.0.12")).size(), 1);
+    EXPECT_EQ(rows.filter(QStringLiteral("dmSqlite.Init:Version=1.0.13")).size(), 1);
 }
 
 TEST_F(Activation, LaterActivationsDoNothing)

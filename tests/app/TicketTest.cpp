@@ -466,7 +466,7 @@ TEST_F(Tickets, APurchaseReplyWithoutReadableTicketsShowsWhatTheServerSaid)
             Dialogs->Texts().mid(shownBefore),
             QStringList{QStringLiteral("Die Antwort des Servers auf den Ticketkauf enthält keine lesbaren "
                                        "Tickets. Antwort des Servers: ") +
-                        c.reply});
+                        c.reply + QStringLiteral("\r\nVerkauf: 1 × 30 Minuten")});
         EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
     }
 }

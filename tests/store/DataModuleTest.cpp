@@ -52,10 +52,10 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunNoSection)
 {
     StartDm();
     EXPECT_TRUE(Logged(QStringLiteral("I Sqlite-DB ") + DbName() + QStringLiteral(" does not exist.")));
-    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.12"));
-    EXPECT_EQ(DefaultVersion, 10012);
-    EXPECT_TRUE(Logged(QStringLiteral("I dmSqlite.Init:Version=1.0.12")));
-    EXPECT_TRUE(Logged(QStringLiteral("I DMInit:Version=1.00.12")));
+    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.13"));
+    EXPECT_EQ(DefaultVersion, 10013);
+    EXPECT_TRUE(Logged(QStringLiteral("I dmSqlite.Init:Version=1.0.13")));
+    EXPECT_TRUE(Logged(QStringLiteral("I DMInit:Version=1.00.13")));
     EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join('\n').toStdString();
 
     EXPECT_EQ(
@@ -69,12 +69,12 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunNoSection)
             .hasMatch())
         << uid.toStdString();
     EXPECT_EQ(GetIni(QStringLiteral("app.rest.protocol"), QString()), QStringLiteral("https"));
-    EXPECT_EQ(GetIni(QStringLiteral("app.version"), QString()), QStringLiteral("10012"));
+    EXPECT_EQ(GetIni(QStringLiteral("app.version"), QString()), QStringLiteral("10013"));
     EXPECT_FALSE(GetIni(QStringLiteral("database.upgrade.last"), QString()).isEmpty());
     EXPECT_EQ(GetIniInt(QStringLiteral("app.left"), 0), 0);
 
     ASSERT_NE(stVersionInfo, nullptr);
-    ASSERT_EQ(stVersionInfo->Count(), 10);
+    ASSERT_EQ(stVersionInfo->Count(), 11);
     EXPECT_EQ(stVersionInfo->GetStrings(0), QStringLiteral("1.0.5 - Neu: Version-Info"));
     EXPECT_EQ(stVersionInfo->GetStrings(2),
               QStringLiteral("1.0.5 - Behoben: Zusätzliche Meldung bei Programmende nach Fehlermeldung "
@@ -83,7 +83,7 @@ TEST_F(StoreDataModule, FirstStartBuildsTheDatabaseAndLaterStartsRunNoSection)
     // "app.version" changed during the start and reaches the table with the end of the run.
     Fan(Dm);
     EXPECT_EQ(Query(QStringLiteral("select value from ini where name = 'app.version'")),
-              QStringLiteral("10012"));
+              QStringLiteral("10013"));
 
     Restart();
     StartDm();
@@ -264,7 +264,7 @@ TEST_F(StoreDataModule, ZeroByteFileIsRebuilt)
     WriteFile(DbName() + QStringLiteral("-journal"), QByteArray("stale"));
     StartDm();
     EXPECT_TRUE(Logged(QStringLiteral("I Sqlite-DB ") + DbName() + QStringLiteral(" deleted.")));
-    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.12"));
+    EXPECT_EQ(Dm->GetDatabaseVersionStr(), QStringLiteral("1.0.13"));
     EXPECT_FALSE(QFile::exists(DbName() + QStringLiteral("-journal")));
 }
 

@@ -198,14 +198,14 @@ TEST_F(SalesJournal, ADatabaseOfTheEarlierProgramGetsTheJournalAndKeepsItsSettin
         TSqliteConnection conn;
         conn.SetParam(QStringLiteral("Database"), Path(QStringLiteral("database.db")));
         conn.Exec(QStringLiteral(
-            "drop table sales_journal; delete from version_info where version in ('1.0.11', '1.0.12'); "
+            "drop table sales_journal; delete from version_info where version in ('1.0.11', '1.0.12', '1.0.13'); "
             "update ini set value = 'counter-proxy' where name = 'proxy.host'; "
             "pragma user_version = 10005;"));
     }
     Restart();
     Dm = new TDm();
     Dm->Init();
-    EXPECT_EQ(DefaultVersion, 10012);
+    EXPECT_EQ(DefaultVersion, 10013);
     EXPECT_EQ(GetIni(QStringLiteral("proxy.host"), QString()), QStringLiteral("counter-proxy"));
     QList<TSale> sales{Sale(QStringLiteral("2026-12-14 08:00:00.000"), QStringLiteral("NEW"))};
     Journal().Write(sales);
