@@ -8,6 +8,7 @@
 #include "OrvelUtils.h"
 #include "PdfWriterHeap.h"
 #include "PirkoMainU.h"
+#include "PlatformSystem.h"
 #include "ProgramUnits.h"
 #include "ReleaseBuild.h"
 #include "TApplication.h"
@@ -17,9 +18,7 @@
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
-#include <csignal>
 #include <cstdio>
-#include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace zelvo {
@@ -35,20 +34,20 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // The log also goes to standard output, which after an update's restart is the pipe of
     // whoever started the old program; once that reader is gone a log line must fail, not end the
     // program. Broken connections are then errors of the call that meets them, too.
-    std::signal(SIGPIPE, SIG_IGN);
-    // The first layout would wait for the fonts. Fontconfig reads its configuration (some sixty
-    // XML files) at its first call, about ten milliseconds: that begins at once, beside the
-    // application object's set-up. Qt's font database, which needs the application object, is
-    // filled from it on a thread of its own while the window is built; the database is
-    // thread-safe and shared, the engines of the fonts drawn with stay per thread. (Qt's part
-    // begun beside the platform plugin's loading slowed both down.)
-    std::jthread fontConfig([] { FcInit(); });
+    IgnoreBrokenPipes();
+    // The first layout would wait for the fonts. The system's font configuration is read at
+    // once, beside the application object's set-up. Qt's font database, which needs the application object,
+    // is filled from it on a thread of its own while the window is built; the database is thread-safe and
+    // shared, the engines of the fonts drawn with stay per thread. (Qt's part begun beside the platform
+    // plugin's loading slowed both down.)
+    std::jthread fontConfig = StartFontConfiguration();
     KeepPdfWriterBuffers();
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
     std::jthread fonts([&fontConfig] {
-        fontConfig.join();
+        if (fontConfig.joinable())
+            fontConfig.join();
         QFontDatabase::families();
     });
     ShareNewFilesWithProgramGroup();

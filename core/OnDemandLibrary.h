@@ -9,10 +9,23 @@ namespace zelvo {
 // and relocating them took a tenth of the time to the first window, for calls that come later.
 // libsqlite3, libzip and libqrencode, linked, took two milliseconds of it before the program's
 // first line ran. The library stays loaded until the program ends.
+// The file name of a system library on this system: the soname on Linux, the DLL's name in the
+// program folder on Windows.
+constexpr const char* SystemLibrary([[maybe_unused]] const char* ALinuxName,
+                                    [[maybe_unused]] const char* AWindowsName)
+{
+#ifdef Q_OS_WIN
+    return AWindowsName;
+#else
+    return ALinuxName;
+#endif
+}
+
 class TOnDemandLibrary
 {
 public:
-    // Raises ELibraryMissing when the library cannot be opened.
+    // Raises ELibraryMissing when the library cannot be opened. On Windows only the program
+    // folder is searched, for the library and for the libraries it needs.
     explicit TOnDemandLibrary(const char* ASoname);
 
     // The function of that name; raises ELibraryMissing when the library lacks it.

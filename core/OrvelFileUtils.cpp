@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelUtils.h"
+#include "PlatformFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,10 +13,6 @@
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace zelvo {
 
@@ -42,7 +39,7 @@ QString RunningExecutable()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return RunningProgramFile();
 }
 
 } // namespace
@@ -197,52 +194,43 @@ namespace {
 struct TLogFileState
 {
     QString Name;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    qint64 Size = 0;
+    TFileIdentity File;
     size_t Hash = 0;
 };
-TLogFileState GLogFile;
+std::optional<TLogFileState> GLogFile;
 
 size_t HashOf(QByteArrayView ABytes)
 {
     return qHash(ABytes, 0);
 }
 
-void Remember(const QFile& AFile, const QString& AName, const QByteArray& AText)
+// Replaces AName by a file holding AText: written beside it, then put in its place in one step,
+// so a reader never finds half a log. Unlike QSaveFile it does not wait for the disk: the file is
+// a copy for people to read, and the log itself reaches the database.
+void ReplaceLogFile(const QByteArray& AText, const QString& AName)
 {
-    struct stat st
-    {
-    };
-    if (fstat(AFile.handle(), &st) != 0) {
-        GLogFile = {};
-        return;
-    }
-    GLogFile = {AName, st.st_dev, st.st_ino, AText.size(), HashOf(AText)};
-}
-
-// Replaces AName by a file holding AText: written beside it, then renamed over it, so a reader
-// never finds half a log. Unlike QSaveFile it does not wait for the disk: the file is a copy for
-// people to read, and the log itself reaches the database.
-void ReplaceFile(const QByteArray& AText, const QString& AName)
-{
-    GLogFile = {};
+    GLogFile.reset();
     const QString written = AName + QStringLiteral(".new");
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(written, file.errorString()));
-    try {
-        if (file.write(AText) != AText.size() || !file.flush())
-            throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(written, file.errorString()));
-        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(AName).constData()) != 0)
-            throw Exception(QStringLiteral("Cannot replace file \"%1\". %2")
-                                .arg(AName, QString::fromLocal8Bit(std::strerror(errno))));
-        Remember(file, AName, AText);
-    } catch (...) {
+    if (file.write(AText) != AText.size() || !file.flush()) {
+        const QString error = file.errorString();
         file.close();
         file.remove();
-        throw;
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(written, error));
     }
+    // The identity stays with the file when it takes the log's name; Windows moves only a
+    // closed file.
+    const std::optional<TFileIdentity> identity = FileIdentity(file);
+    file.close();
+    const QString error = ReplaceFile(written, AName);
+    if (!error.isEmpty()) {
+        file.remove();
+        throw Exception(QStringLiteral("Cannot replace file \"%1\". %2").arg(AName, error));
+    }
+    if (identity)
+        GLogFile = TLogFileState{AName, *identity, HashOf(AText)};
 }
 
 // Adds to AName what AText holds beyond the last save, when AText begins with what that save
@@ -250,25 +238,24 @@ void ReplaceFile(const QByteArray& AText, const QString& AName)
 // the file has to be written anew.
 bool AppendToFile(const QByteArray& AText, const QString& AName)
 {
-    const TLogFileState last = GLogFile;
-    if (last.Name.isEmpty() || last.Name != AName || AText.size() < last.Size ||
-        HashOf(QByteArrayView(AText).first(last.Size)) != last.Hash)
+    if (!GLogFile)
+        return false;
+    const TLogFileState last = *GLogFile;
+    if (last.Name != AName || AText.size() < last.File.Size ||
+        HashOf(QByteArrayView(AText).first(last.File.Size)) != last.Hash)
         return false;
     QFile file(AName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    struct stat st
-    {
-    };
-    if (fstat(file.handle(), &st) != 0 || st.st_dev != last.Device || st.st_ino != last.Inode ||
-        st.st_size != last.Size)
+    if (FileIdentity(file) != last.File)
         return false;
     // A failed write may have left part of the lines: the next save writes the file anew.
-    GLogFile = {};
-    const QByteArrayView added = QByteArrayView(AText).sliced(last.Size);
+    GLogFile.reset();
+    const QByteArrayView added = QByteArrayView(AText).sliced(last.File.Size);
     if (file.write(added.data(), added.size()) != added.size() || !file.flush())
         throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(AName, file.errorString()));
-    Remember(file, AName, AText);
+    if (const std::optional<TFileIdentity> identity = FileIdentity(file))
+        GLogFile = TLogFileState{AName, *identity, HashOf(AText)};
     return true;
 }
 
@@ -279,7 +266,7 @@ void WriteLogFile(const TStringList& AList, const QString& AName)
     buffer.open(QIODevice::WriteOnly);
     AList.SaveToStream(buffer);
     if (!AppendToFile(text, AName))
-        ReplaceFile(text, AName);
+        ReplaceLogFile(text, AName);
 }
 
 } // namespace

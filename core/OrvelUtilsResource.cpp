@@ -1,12 +1,10 @@
 #include "Exceptions.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "PlatformSystem.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <unistd.h>
 
 namespace zelvo {
 
@@ -74,20 +72,7 @@ QString StreamToString(QIODevice* AStream)
 
 QString GetLocalIP()
 {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
-        return QString();
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return QString();
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    freeaddrinfo(found);
-    return ok ? QString::fromLatin1(text) : QString();
+    return LocalHostIPv4();
 }
 
 bool ParamStrContains(const QString& AParam)

@@ -25,16 +25,17 @@ struct TQrencodeLibrary
 
 const TQrencodeLibrary& Qrencode()
 {
-    return OnDemandTable<TQrencodeLibrary>(
-        "libqrencode.so.4", [](const TOnDemandLibrary& qrencode, TQrencodeLibrary& table) {
-            qrencode.Bind(table.encodeString, "QRcode_encodeString");
-            qrencode.Bind(table.inputNew2, "QRinput_new2");
-            qrencode.Bind(table.inputAppendECIheader, "QRinput_appendECIheader");
-            qrencode.Bind(table.inputAppend, "QRinput_append");
-            qrencode.Bind(table.encodeInput, "QRcode_encodeInput");
-            qrencode.Bind(table.inputFree, "QRinput_free");
-            qrencode.Bind(table.free, "QRcode_free");
-        });
+    return OnDemandTable<TQrencodeLibrary>(SystemLibrary("libqrencode.so.4", "libqrencode.dll"),
+                                           [](const TOnDemandLibrary& qrencode, TQrencodeLibrary& table) {
+                                               qrencode.Bind(table.encodeString, "QRcode_encodeString");
+                                               qrencode.Bind(table.inputNew2, "QRinput_new2");
+                                               qrencode.Bind(table.inputAppendECIheader,
+                                                             "QRinput_appendECIheader");
+                                               qrencode.Bind(table.inputAppend, "QRinput_append");
+                                               qrencode.Bind(table.encodeInput, "QRcode_encodeInput");
+                                               qrencode.Bind(table.inputFree, "QRinput_free");
+                                               qrencode.Bind(table.free, "QRcode_free");
+                                           });
 }
 
 } // namespace

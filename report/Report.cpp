@@ -224,7 +224,7 @@ void Report::print(QPrinter& APrinter)
         refuseUnreadyQueue(APrinter.printerName());
     paintPages(APrinter, "Report.Print");
     if (native) {
-        const QString failure = lastSubmissionError();
+        const QString failure = lastSubmissionError(APrinter.printerName());
         if (!failure.isEmpty())
             throw EPrinterRefusal(QStringLiteral("Report.Print: the printer \"%1\" refused the job: %2")
                                       .arg(APrinter.printerName(), failure),

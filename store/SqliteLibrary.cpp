@@ -7,7 +7,8 @@ namespace zelvo {
 const TSqliteLibrary& Sqlite()
 {
     return OnDemandTable<TSqliteLibrary>(
-        "libsqlite3.so.0", [](const TOnDemandLibrary& sqlite, TSqliteLibrary& table) {
+        SystemLibrary("libsqlite3.so.0", "libsqlite3-0.dll"),
+        [](const TOnDemandLibrary& sqlite, TSqliteLibrary& table) {
             sqlite.Bind(table.open_v2, "sqlite3_open_v2");
             sqlite.Bind(table.close_v2, "sqlite3_close_v2");
             sqlite.Bind(table.extended_result_codes, "sqlite3_extended_result_codes");

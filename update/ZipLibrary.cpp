@@ -6,22 +6,23 @@ namespace zelvo {
 
 const TZipLibrary& Zip()
 {
-    return OnDemandTable<TZipLibrary>("libzip.so.4", [](const TOnDemandLibrary& zip, TZipLibrary& table) {
-        zip.Bind(table.open, "zip_open");
-        zip.Bind(table.discard, "zip_discard");
-        zip.Bind(table.strerror, "zip_strerror");
-        zip.Bind(table.error_init_with_code, "zip_error_init_with_code");
-        zip.Bind(table.error_strerror, "zip_error_strerror");
-        zip.Bind(table.error_fini, "zip_error_fini");
-        zip.Bind(table.get_num_entries, "zip_get_num_entries");
-        zip.Bind(table.stat_init, "zip_stat_init");
-        zip.Bind(table.stat_index, "zip_stat_index");
-        zip.Bind(table.file_get_external_attributes, "zip_file_get_external_attributes");
-        zip.Bind(table.fopen_index, "zip_fopen_index");
-        zip.Bind(table.fread, "zip_fread");
-        zip.Bind(table.file_strerror, "zip_file_strerror");
-        zip.Bind(table.fclose, "zip_fclose");
-    });
+    return OnDemandTable<TZipLibrary>(
+        SystemLibrary("libzip.so.4", "libzip.dll"), [](const TOnDemandLibrary& zip, TZipLibrary& table) {
+            zip.Bind(table.open, "zip_open");
+            zip.Bind(table.discard, "zip_discard");
+            zip.Bind(table.strerror, "zip_strerror");
+            zip.Bind(table.error_init_with_code, "zip_error_init_with_code");
+            zip.Bind(table.error_strerror, "zip_error_strerror");
+            zip.Bind(table.error_fini, "zip_error_fini");
+            zip.Bind(table.get_num_entries, "zip_get_num_entries");
+            zip.Bind(table.stat_init, "zip_stat_init");
+            zip.Bind(table.stat_index, "zip_stat_index");
+            zip.Bind(table.file_get_external_attributes, "zip_file_get_external_attributes");
+            zip.Bind(table.fopen_index, "zip_fopen_index");
+            zip.Bind(table.fread, "zip_fread");
+            zip.Bind(table.file_strerror, "zip_file_strerror");
+            zip.Bind(table.fclose, "zip_fclose");
+        });
 }
 
 } // namespace zelvo

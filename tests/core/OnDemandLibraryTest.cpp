@@ -23,10 +23,11 @@ int GZlibBinds = 0;
 
 const TZlibTable& Zlib()
 {
-    return OnDemandTable<TZlibTable>("libz.so.1", [](const TOnDemandLibrary& z, TZlibTable& table) {
-        ++GZlibBinds;
-        z.Bind(table.version, "zlibVersion");
-    });
+    return OnDemandTable<TZlibTable>(SystemLibrary("libz.so.1", "zlib1.dll"),
+                                     [](const TOnDemandLibrary& z, TZlibTable& table) {
+                                         ++GZlibBinds;
+                                         z.Bind(table.version, "zlibVersion");
+                                     });
 }
 
 TEST(OnDemandLibrary, ATableIsFilledAtItsFirstUseOnly)

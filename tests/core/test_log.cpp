@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -197,8 +196,8 @@ TEST_F(UtilsLog, EverySaveLeavesTheFileEqualToTheLog)
          [&](const QString& AFile) {
              const QString other = AFile + QStringLiteral(".other");
              writeFile(other, QByteArray(QFileInfo(AFile).size(), 'x'));
-             ASSERT_EQ(
-                 std::rename(QFile::encodeName(other).constData(), QFile::encodeName(AFile).constData()), 0);
+             ASSERT_TRUE(QFile::remove(AFile));
+             ASSERT_TRUE(QFile::rename(other, AFile));
              LogI(QStringLiteral("grown"));
          }},
         {"another program wrote into the file",

@@ -51,7 +51,7 @@ TQueueState queueState(const QString& APrinterName)
     return state;
 }
 
-QString lastSubmissionError()
+QString lastSubmissionError(const QString&)
 {
     const TCupsLibrary& cups = Cups();
     return cups.lastError() <= IPP_STATUS_OK_EVENTS_COMPLETE ? QString()

@@ -1,0 +1,41 @@
+#include "PlatformSystem.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fontconfig/fontconfig.h>
+#include <netdb.h>
+#include <unistd.h>
+
+namespace zelvo {
+
+QString LocalHostIPv4()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
+        return QString();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    return ok ? QString::fromLatin1(text) : QString();
+}
+
+void IgnoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::jthread StartFontConfiguration()
+{
+    // Fontconfig reads its configuration (some sixty XML files) at its first call, about ten
+    // milliseconds.
+    return std::jthread([] { FcInit(); });
+}
+
+} // namespace zelvo

@@ -1,0 +1,40 @@
+#include "PlatformSystem.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace zelvo {
+
+QString LocalHostIPv4()
+{
+    // Winsock answers only between a WSAStartup and its WSACleanup.
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return QString();
+    QString r;
+    char host[256] = {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] &&
+        getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
+        char text[INET_ADDRSTRLEN] = {};
+        auto* address = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            r = QString::fromLatin1(text);
+        freeaddrinfo(found);
+    }
+    WSACleanup();
+    return r;
+}
+
+void IgnoreBrokenPipes() {}
+
+std::jthread StartFontConfiguration()
+{
+    // Qt reads the fonts from the system's own font list, which the window system keeps loaded.
+    return std::jthread();
+}
+
+} // namespace zelvo
