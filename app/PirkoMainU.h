@@ -34,6 +34,7 @@
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -331,6 +332,16 @@ private:
     // The menu button and the menu entries that work only while logged in.
     void SetLoginEntriesEnabled(bool AEnabled);
     void ReleaseProgramSessions();
+    // A close while a purchase or cancel waits for its reply: the first says the window waits
+    // ("Ein Verkauf läuft noch. Bitte warten …") and closes once the sale has ended; a further one
+    // asks whether to end anyway and, if so, journals the purchase as of unknown outcome.
+    void CloseDuringSale();
+    // True while a purchase or cancel waits for its reply.
+    bool SaleRunning() const;
+    bool FCloseWaiting = false;
+    bool FAskingToQuit = false;
+    bool FQuitDuringSale = false;
+    QLabel* labSaleWait = nullptr;
     // The caption as it was before the login named the hotspot in it.
     QString FCaptionBeforeLogin;
     // Step of the first activation that loads the print template into the

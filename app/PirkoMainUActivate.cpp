@@ -1,6 +1,7 @@
 // The main window's life: the start-up work of the first activation, the close
 // handler, the window geometry, the timers and the two hidden double-clicks.
 
+#include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
 #include "LoginU.h"
 #include "OrvelClasses.h"
@@ -13,12 +14,14 @@
 #include "PirkoMainU.h"
 #include "Report.h"
 #include "SvgIcon.h"
+#include "TAniIndicator.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
 #include "TicketTemplate.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -105,8 +108,57 @@ void TfrmMain::LoadPrintTemplate()
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent)
 {
+    if (!FQuitDuringSale && (FAskingToQuit || SaleRunning())) {
+        AEvent->ignore();
+        if (!FAskingToQuit)
+            CloseDuringSale();
+        return;
+    }
     FormClose();
     QWidget::closeEvent(AEvent);
+}
+
+void TfrmMain::CloseDuringSale()
+{
+    if (!FCloseWaiting) {
+        // The sale's reply is handled (journaled, shown or printed, told) before the window goes.
+        FCloseWaiting = true;
+        LogI(QStringLiteral("Close:waiting for the running sale"));
+        if (!labSaleWait) {
+            labSaleWait = new QLabel(QStringLiteral("Ein Verkauf läuft noch. Bitte warten …"), this);
+            labSaleWait->setObjectName(QStringLiteral("labSaleWait"));
+            labSaleWait->setAccessibleName(labSaleWait->text());
+            labSaleWait->setAlignment(Qt::AlignCenter);
+            labSaleWait->setStyleSheet(
+                QStringLiteral("background: rgba(0, 0, 0, 190); color: white; "
+                               "font-size: 28px; padding: 24px; border-radius: 12px;"));
+        }
+        labSaleWait->adjustSize();
+        labSaleWait->move((width() - labSaleWait->width()) / 2, (height() - labSaleWait->height()) / 2);
+        labSaleWait->show();
+        labSaleWait->raise();
+        AniInd->raise();
+        return;
+    }
+    FAskingToQuit = true;
+    const bool quit =
+        Question(QStringLiteral("Trotzdem beenden? Das Ergebnis des laufenden Verkaufs ist dann unbekannt."));
+    FAskingToQuit = false;
+    // The close runs once this one, which is being refused, has returned.
+    const auto closeLater = [this] { QTimer::singleShot(0, this, &QWidget::close); };
+    // The sale may have ended while the question was open: the window closes as it waited to.
+    if (!SaleRunning())
+        return closeLater();
+    if (!quit)
+        return;
+    LogI(QStringLiteral("Close:ended during a running sale"));
+    JournalUnknownPurchase();
+    FPurchase.reset();
+    FQuitDuringSale = true;
+    // Nobody waits for the reply any more.
+    if (AppRestClient)
+        AppRestClient->DSRestConnection1->AbortCalls();
+    closeLater();
 }
 
 void TfrmMain::FormClose()

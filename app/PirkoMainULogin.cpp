@@ -208,7 +208,9 @@ void TfrmMain::ConnectSysMessages()
             SysRestClient->GetServerMethods1Client()->Log(AType, AText);
     };
     SysGetMethod = [](const QString& AId, const QString& AParams) {
-        return SysRestClient ? SysRestClient->GetServerMethods1Client()->GetMethod(AId, AParams) : QString();
+        // The version report is safe to repeat.
+        return SysRestClient ? SysRestClient->GetServerMethods1Client()->GetMethodRepeating(AId, AParams)
+                             : QString();
     };
 }
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <limits>
 
@@ -171,7 +172,8 @@ void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::functi
         // handled or anything failed on the way.
         Synchronize([&] {
             TProgressScope busy(indicator);
-            if (!window)
+            // A window ended during a sale has journaled it as of unknown outcome already.
+            if (!window || window->FQuitDuringSale)
                 return;
             const auto ended = qScopeGuard([&] { window->EndRequest(AId); });
             if (AId.isEmpty())
@@ -225,6 +227,18 @@ void TfrmMain::EndRequest(const QString& AId)
         return;
     FRunningRequests.remove(key);
     FIgnoredPressLogged.remove(key);
+    // A close waited for this sale; it goes on once the hand-over has returned.
+    if (FCloseWaiting && !SaleRunning())
+        QTimer::singleShot(0, this, [this] {
+            if (!FAskingToQuit && !SaleRunning())
+                close();
+        });
+}
+
+bool TfrmMain::SaleRunning() const
+{
+    return FRunningRequests.value(KIdPurchase.toLower()) > 0 ||
+           FRunningRequests.value(KIdCancel.toLower()) > 0;
 }
 
 void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)

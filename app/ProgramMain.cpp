@@ -80,6 +80,8 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         if (AShown)
             AShown(window);
         result = app.exec();
+        // Calls still waiting for a server are futile now; a sale the window waited for has ended.
+        StopRestCalls();
         // Work handed to the task pool while closing, like the start of a freshly installed
         // build, ends before the connections and the units it uses go.
         if (!WaitForTasks(KClosingTasksWaitMs))

@@ -157,17 +157,30 @@ QString TServerMethods1Client::GetMethodOrFail(const QString& AId, const QString
                          AResend);
 }
 
-QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
-                                              const QString& ARequestFilter)
+QString TServerMethods1Client::GetMethodRepeating(const QString& AId, const QString& AParams)
 {
-    try {
-        return ExecuteOrFail(ACommand, AInputs, ARequestFilter);
-    } catch (const EServerCallFailed& e) {
-        // An expired protocol session is renewed without a word to the operator.
-        if (e.ProtocolSessionRenewed())
+    const QString session = InitSession();
+    return ExecuteCommand(Command(FGetMethodCommand, "GetMethod"), {session, AId, AParams}, {}, true);
+}
+
+QString TServerMethods1Client::ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
+                                              const QString& ARequestFilter, bool ARepeatOn403)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return ExecuteOrFail(ACommand, AInputs, ARequestFilter);
+        } catch (const EServerCallFailed& e) {
+            // An expired protocol session is renewed without a word to the operator; a record that
+            // is safe to repeat goes once more on the new one (after a long quiet shift the closing
+            // record would be lost otherwise).
+            if (e.ProtocolSessionRenewed() && ARepeatOn403 && attempt == 0)
+                continue;
+            if (e.ProtocolSessionRenewed())
+                return {};
+            if (!IsTerminating())
+                Error(e.message());
             return {};
-        Error(e.message());
-        return {};
+        }
     }
 }
 
@@ -202,7 +215,7 @@ void TServerMethods1Client::Log(const QString& AType, const QString& AText)
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh'%1'mm'%1'ss.zzz").arg(sep));
     const QString record = GetIni(QStringLiteral("app.serial.uid"), QString()) + QLatin1Char('|') + stamp +
                            QLatin1Char('|') + AType + QLatin1Char('|') + AText;
-    GetMethod(KOpRemoteLog, record);
+    GetMethodRepeating(KOpRemoteLog, record);
 }
 
 void TServerMethods1Client::LogI(const QString& AText)

@@ -47,9 +47,13 @@ public:
 
     // The generic operation call with the program session. A failed request is logged and gives an
     // empty text: on 403 (expired protocol session) the connection test runs and no dialog shows;
-    // otherwise the error dialog shows the failure (ServerFailureMessage). A failure of InitSession or of
-    // that connection test reaches the caller.
+    // otherwise the error dialog shows the failure (ServerFailureMessage), unless the program is
+    // closing: nobody would read it then, and it would keep the closed program alive. A failure of
+    // InitSession or of that connection test reaches the caller.
     QString GetMethod(const QString& AId, const QString& AParams, const QString& ARequestFilter = {});
+    // GetMethod for records that are safe to send twice (remote log, version report): on a 403 the
+    // renewed protocol session carries the record once more.
+    QString GetMethodRepeating(const QString& AId, const QString& AParams);
     // GetMethod for callers that tell the operator themselves: a failed request is logged (and a 403
     // renews the protocol session) as there, then raised as EServerCallFailed instead of shown.
     // Operations that sell or cancel pass HttpResend::Never.
@@ -65,7 +69,7 @@ public:
 private:
     TDSRestCommand& Command(std::unique_ptr<TDSRestCommand>& ACommand, const char* AMethodName);
     QString ExecuteCommand(TDSRestCommand& ACommand, const QStringList& AInputs,
-                           const QString& ARequestFilter);
+                           const QString& ARequestFilter, bool ARepeatOn403 = false);
     QString ExecuteOrFail(TDSRestCommand& ACommand, const QStringList& AInputs, const QString& ARequestFilter,
                           HttpResend AResend = HttpResend::Allowed);
 

@@ -15,6 +15,8 @@ namespace {
 
 const QString KDefaultHost = QStringLiteral("app.zelvo.example");
 const QString KPasswordMask = QStringLiteral("********");
+// Connect and read time-out of the closing records and session releases.
+constexpr int KClosingTimeoutMs = 3000;
 
 QString MessageOf(const std::exception& AError)
 {
@@ -137,10 +139,23 @@ QString ConnectRestClients(QObject* AOwner)
     return r;
 }
 
+void StopRestCalls()
+{
+    for (TRestClient* client : {AppRestClient, SysRestClient})
+        if (client)
+            client->DSRestConnection1->AbortCalls();
+}
+
 void FreeRestClients()
 {
     TRestClient* app = AppRestClient;
     TRestClient* sys = SysRestClient;
+    for (TRestClient* client : {app, sys}) {
+        if (!client)
+            continue;
+        client->DSRestConnection1->AllowCalls();
+        client->DSRestConnection1->SetTimeouts(KClosingTimeoutMs, KClosingTimeoutMs);
+    }
     delete app;
     if (sys != app)
         delete sys;

@@ -53,7 +53,13 @@ extern TRestClient* SysRestClient;
 // "ok" or the diagnostic text of the connection that failed.
 QString ConnectRestClients(QObject* AOwner = nullptr);
 
-// Frees both connections (the shared one once) before the program's units finalise.
+// The program is closing: the calls still running on both connections stop, and no further ones
+// are sent until FreeRestClients.
+void StopRestCalls();
+
+// Frees both connections (the shared one once) before the program's units finalise. Their closing
+// records and session releases have short time-outs of their own, so that a silent server cannot
+// keep a closed program alive for long.
 void FreeRestClients();
 
 // The extra CA file setting of a server prefix: "<prefix>.rest.cafile".

@@ -239,7 +239,8 @@ QString ResultText(QByteArray& ABody)
 
 } // namespace
 
-TDSRestConnection::TDSRestConnection(QObject* AOwner) : QObject(AOwner)
+TDSRestConnection::TDSRestConnection(QObject* AOwner)
+    : QObject(AOwner), FConnectTimeoutMs(KConnectTimeoutMs), FReadTimeoutMs(KReadTimeoutMs)
 {
     BuildUrlBase();
 }
@@ -288,7 +289,32 @@ void TDSRestConnection::SetSessionId(const QString& AValue)
 void TDSRestConnection::Reset()
 {
     QMutexLocker lock(&FLock);
+    QMutexLocker http(&FHttpLock);
     FHttp.reset();
+}
+
+void TDSRestConnection::AbortCalls()
+{
+    FCallsAborted = true;
+    QMutexLocker http(&FHttpLock);
+    if (FHttp)
+        FHttp->abort();
+}
+
+void TDSRestConnection::AllowCalls()
+{
+    FCallsAborted = false;
+}
+
+void TDSRestConnection::SetTimeouts(int AConnectMs, int AReadMs)
+{
+    QMutexLocker lock(&FLock);
+    FConnectTimeoutMs = AConnectMs;
+    FReadTimeoutMs = AReadMs;
+    if (FHttp) {
+        FHttp->setConnectTimeout(AConnectMs);
+        FHttp->setReadTimeout(AReadMs);
+    }
 }
 
 void TDSRestConnection::CloseConnection()
@@ -337,12 +363,13 @@ HttpClient& TDSRestConnection::Http()
         auto http = std::make_unique<HttpClient>();
         http->setProxy(FProxyHost, FProxyPort, FProxyUsername, FProxyPassword);
         http->setCaFile(FCaFile);
-        http->setConnectTimeout(KConnectTimeoutMs);
-        http->setReadTimeout(KReadTimeoutMs);
+        http->setConnectTimeout(FConnectTimeoutMs);
+        http->setReadTimeout(FReadTimeoutMs);
         http->setRequestHeader("Accept", "application/JSON");
         http->setRequestHeader("Content-Type", "text/plain;charset=UTF-8");
         http->setRequestHeader("If-Modified-Since", "Mon, 1 Oct 1990 05:00:00 GMT");
         http->setRequestHeader("Connection", "Keep-Alive");
+        QMutexLocker guard(&FHttpLock);
         FHttp = std::move(http);
     }
     return *FHttp;
@@ -353,6 +380,8 @@ QString TDSRestConnection::Execute(const QString& AClassName, const QString& AMe
                                    HttpResend AResend)
 {
     QMutexLocker lock(&FLock);
+    if (FCallsAborted)
+        throw EDSRestError(QStringLiteral("The program is closing; the call was not sent"));
     const QString url = MethodUrl(AClassName, AMethodName, AParams, ARequestFilter);
     HttpClient& http = Http();
     if (FPragmaSession != FSessionId) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 namespace zelvo {
@@ -83,6 +84,13 @@ public:
     // Closes the open HTTP connection; the next request opens a new one.
     void CloseConnection();
 
+    // Stops the call that runs now and refuses the following ones until AllowCalls: the program
+    // is closing and nobody waits for their replies. Any thread may call it.
+    void AbortCalls();
+    void AllowCalls();
+    // The connect and read time-outs of the following calls (30 s and 120 s unless set).
+    void SetTimeouts(int AConnectMs, int AReadMs);
+
     // The percent-encoding of path segments: UTF-8 bytes; "%XX" copied unchanged; bytes below '!'
     // or above '~' and the characters space # % / : ? \ ^ ` { | } become "%XX" (upper case).
     static QString EncodeParam(const QString& AText);
@@ -121,6 +129,11 @@ private:
     QString FCaFile;
 
     mutable QMutex FLock;
+    // Guards FHttp for AbortCalls, which must not wait for the running call's FLock.
+    QMutex FHttpLock;
+    std::atomic_bool FCallsAborted{false};
+    int FConnectTimeoutMs;
+    int FReadTimeoutMs;
     QString FSessionId;
     // The "Pragma" header's value for FPragmaSession, made again only when the session changes.
     QString FPragmaSession;

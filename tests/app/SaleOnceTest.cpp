@@ -11,6 +11,7 @@
 #include "TAniIndicator.h"
 #include "UserDataSet.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -190,6 +191,68 @@ TEST_F(SaleOnce, ACatalogueArrivingDuringAPurchaseChangesNothingOfIt)
     data.setCurrentRecord(0);
     EXPECT_EQ(data.value(QStringLiteral("Dauer")).toString(), QStringLiteral("60 minuten"));
     EXPECT_EQ(data.value(QStringLiteral("Betrag")).toString(), QStringLiteral("2,50 €"));
+}
+
+} // namespace
+
+namespace {
+
+// "Beenden" while a purchase waits: the window says so and stays until the reply is handled; the
+// sold tickets are in the journal when it has closed.
+TEST_F(SaleOnce, ClosingDuringAPurchaseWaitsUntilItsTicketsAreJournaled)
+{
+    OnTicketPage();
+    Relay->Arm(TFaultRelay::TFault::Delay, KIdPurchase.toLatin1(), 1, 1500);
+    Window->tbCreateTicketCount->setValue(2);
+    Window->SpeedButton2->click();
+    ASSERT_TRUE(WaitFor([this] { return Relay->Holding() == 1; }));
+
+    Window->btnExit->click();
+    EXPECT_TRUE(Window->isVisible());
+    auto* wait = Window->findChild<QLabel*>(QStringLiteral("labSaleWait"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->text(), QStringLiteral("Ein Verkauf läuft noch. Bitte warten …"));
+    EXPECT_EQ(wait->accessibleName(), wait->text());
+    EXPECT_TRUE(Window->AniInd->isVisible());
+
+    ASSERT_TRUE(WaitFor([this] { return !Window->isVisible(); }, 20000));
+    const QStringList rows = JournalRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& row : rows)
+        EXPECT_TRUE(row.startsWith(QStringLiteral("sold|1|"))) << row.toStdString();
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+// A second "Beenden" while the server stays silent asks first; "Nein" keeps waiting, "Ja" ends at
+// once with the purchase journaled as of unknown outcome, and the late failure tells nobody.
+TEST_F(SaleOnce, ASecondCloseDuringASilentPurchaseAsksAndJournalsItAsUnknown)
+{
+    OnTicketPage();
+    Relay->Arm(TFaultRelay::TFault::Silence, KIdPurchase.toLatin1());
+    Window->tbCreateTicketCount->setValue(3);
+    Window->SpeedButton2->click();
+    ASSERT_TRUE(WaitFor([this] { return Relay->Holding() == 1; }));
+
+    const QString question =
+        QStringLiteral("Trotzdem beenden? Das Ergebnis des laufenden Verkaufs ist dann unbekannt.");
+    Window->close();
+    Dialogs->Answer(false);
+    Window->close();
+    EXPECT_EQ(Dialogs->Texts(), QStringList{question});
+    EXPECT_TRUE(Window->isVisible());
+
+    Dialogs->Answer(true);
+    Window->close();
+    EXPECT_TRUE(WaitFor([this] { return !Window->isVisible(); }));
+    EXPECT_EQ(Dialogs->Texts(), QStringList({question, question}));
+    EXPECT_EQ(JournalRows(), QStringList{QStringLiteral("unknown|3||1|30|15000|") + Login()});
+    // The stopped request ends without a word and without a second row.
+    ASSERT_TRUE(Idle());
+    QTest::qWait(200);
+    EXPECT_EQ(Dialogs->Texts().size(), 2) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(JournalRows().size(), 1);
+    EXPECT_EQ(Server->CountRequests(KIdPurchase), 1);
 }
 
 } // namespace

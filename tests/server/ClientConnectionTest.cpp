@@ -249,6 +249,36 @@ TEST_F(ClientServerTest, AnExpiredProtocolSessionTakesThe403PathAndTheNextCallSu
     EXPECT_TRUE(reply.startsWith(QLatin1Char('{'))) << reply.toStdString();
 }
 
+// After a long quiet shift the system server's protocol session has expired: a log record or a
+// version report (both safe to send twice) goes once more on the renewed session and arrives.
+TEST_F(ClientServerTest, AnExpiredSessionRenewedOnceCarriesTheLogRecordAndTheVersionReport)
+{
+    ASSERT_EQ(Connect(), "ok");
+    for (const bool versionReport : {false, true}) {
+        SCOPED_TRACE(versionReport ? "version report" : "log record");
+        FServer.ExpireProtocolSessions();
+        FServer.ClearRequests();
+        if (versionReport)
+            Sys()->GetMethodRepeating(KOpVersionReport,
+                                      QStringLiteral("1.0.13;14.12.2026 10:00:00|") + SerialUid);
+        else
+            Sys()->LogI(QStringLiteral("Logout/Disconnect"));
+        const QList<TRecorded> requests = FServer.Requests();
+        ASSERT_EQ(requests.size(), 3);
+        EXPECT_EQ(requests[0].Status, 403);
+        EXPECT_EQ(requests[1].Target, "/datasnap/rest/DSAdmin/GetPlatformName/");
+        EXPECT_EQ(requests[2].Status, 200);
+        EXPECT_EQ(requests[2].Target, requests[0].Target);
+    }
+    const auto logs = FServer.Records(QStringLiteral("logs"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0]["text"], "Logout/Disconnect");
+    const auto versions = FServer.Records(QStringLiteral("versions"));
+    ASSERT_EQ(versions.size(), 1);
+    EXPECT_EQ(versions[0]["version"], "1.0.13");
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join('\n').toStdString();
+}
+
 TEST_F(ClientServerTest, OtherFailuresAreLoggedAndShownAndGiveAnEmptyResult)
 {
     ASSERT_EQ(Connect(), "ok");
