@@ -1,5 +1,6 @@
 #include "LoginU.h"
 
+#include "DataModuleU.h"
 #include "Exceptions.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
@@ -30,6 +31,7 @@ const QString KSavePasswordChecked = QStringLiteral("app.login.savepassword.chec
 const QString KLoginUser = QStringLiteral("app.login.user");
 const QString KLoginPassword = QStringLiteral("app.login.password");
 const QString KDownloadKey = QStringLiteral("app.update.download.key");
+const QString KDownloadKeyStr = QStringLiteral("app.update.download.keystr");
 
 // The automatic-login key is honoured this many whole seconds around now.
 constexpr qint64 KAutoLoginWindowSec = 11;
@@ -236,6 +238,11 @@ bool TfraLogin::ReadAutoLoginKey()
     const QString key = GetIni(KDownloadKey, QString());
     if (key.isEmpty())
         return false;
+    // Good for this one login: gone from the database before it is tried, whether it works or not.
+    SetIni(KDownloadKey, QString());
+    SetIni(KDownloadKeyStr, QString());
+    if (Dm)
+        Dm->SaveData(true);
     QString plain;
     try {
         plain = MyDecode(key);
@@ -261,6 +268,15 @@ bool TfraLogin::ReadAutoLoginKey()
     SetVar(QStringLiteral("app.user"), user);
     SetVar(QStringLiteral("app.password"), password);
     return true;
+}
+
+void TfraLogin::ForgetLogin()
+{
+    SetIni(KLoginPassword, QString());
+    SetIni(KDownloadKey, QString());
+    SetIni(KDownloadKeyStr, QString());
+    if (Dm)
+        Dm->SaveData(true);
 }
 
 void TfraLogin::Init()

@@ -49,6 +49,9 @@ public:
     // the input lock and Enter in the fields as at the first login.
     void Reopen();
     void btnLoginClick();
+    // Forgets the remembered password and the automatic-login key, in memory
+    // and in the database; the remembered user stays.
+    static void ForgetLogin();
 
     // The control the frame covers.
     QWidget* FControl;

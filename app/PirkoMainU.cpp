@@ -145,6 +145,7 @@ void TfrmMain::BuildPages()
     CreateTicketWork();
     CreateOptionsWork();
     BuildSalesPage();
+    BuildShiftPage();
     BuildMenuTestControls();
     HideTestControls(loMain);
     if (isVisible())
@@ -238,7 +239,8 @@ void TfrmMain::SetState()
 {
     const bool home = tcMain->currentIndex() == 0;
     btnMenu->setVisible(home);
-    btnBack->setVisible(!home);
+    // The shift report is left by its "Fertig" alone, for the next operator's login.
+    btnBack->setVisible(!home && tcMain->activeTab() != tiShift);
     if (MultiView1)
         MultiView1->setMasterButton(home ? btnMenu : nullptr);
 }

@@ -18,6 +18,7 @@
 
 #include "OrvelControls.h"
 #include "OrvelFMXUtils.h"
+#include "SalesJournal.h"
 #include "TApplication.h"
 #include "TClientLayout.h"
 #include "TTabControl.h"
@@ -54,7 +55,7 @@ class Report;
 class ReportPreview;
 class TfraLogin;
 class TfraSales;
-enum class TPrintState : int;
+class TfraShift;
 class TStringTable;
 class TSwitch;
 class UserDataSet;
@@ -137,6 +138,7 @@ public:
     TTabItem* tiOptions;        // 7: options
     TTabItem* tiLog;            // 8: log
     TTabItem* tiSales;          // 9: sales of a day
+    TTabItem* tiShift;          // 10: shift report after a log off
 
     // Page 0: background and the four tiles
     QFrame* Rectangle1;
@@ -205,6 +207,9 @@ public:
 
     // Page 9: the sales of a day
     TfraSales* fraSales;
+
+    // Page 10: the report of the shift that "Abmelden" ended
+    TfraShift* fraShift;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -322,8 +327,10 @@ protected:
     bool event(QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 
-    // "Abmelden": releases both program sessions, clears the login's variables,
-    // disables what needs a login and slides the login frame in again.
+    // "Abmelden": ends the shift, releases both program sessions, clears the
+    // login's variables, forgets the remembered password and the automatic-login
+    // key, disables what needs a login and shows the shift report; its "Fertig"
+    // slides the login frame in again.
     void LogOff();
     void ListBoxItem5Click();
 
@@ -474,6 +481,16 @@ private:
     void JournalUnknownPurchase();
     // Journal ids of the last purchase's tickets.
     QList<qint64> FSaleIds;
+
+    // ---- Shifts and the shift report (PirkoMainUShift.cpp) -------------------------
+    void BuildShiftPage();
+    // A good login opens the operator's shift, "Abmelden" ends it.
+    void StartShift();
+    void EndShift();
+    // "Fertig" on the shift report: the login frame for the next operator.
+    void ShiftDone();
+    // The shift running since the last good login.
+    TShift FShift;
 };
 
 // The program's window while it exists.

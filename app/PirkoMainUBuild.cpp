@@ -157,6 +157,7 @@ void TfrmMain::BuildMainArea()
     tiOptions = tcMain->addTab(QStringLiteral("tiOptions"), QStringLiteral("Options"));
     tiLog = tcMain->addTab(QStringLiteral("tiLog"), QStringLiteral("Log"));
     tiSales = tcMain->addTab(QStringLiteral("tiSales"), QStringLiteral("Verkaeufe"));
+    tiShift = tcMain->addTab(QStringLiteral("tiShift"), QStringLiteral("Schicht"));
     for (int i = 0; i < tcMain->count(); ++i)
         tcMain->tab(i)->setProperty("role", "page");
 

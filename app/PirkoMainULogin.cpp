@@ -10,6 +10,7 @@
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "ServerFailure.h"
+#include "ShiftPage.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
 #include "TListBox.h"
@@ -115,6 +116,7 @@ QString TfrmMain::Login(TfraLogin* ALoginFrame)
     SetVar(QStringLiteral("SubUserLogindataId"), ExtractWord(3, values));
 
     FCaptionBeforeLogin = lbCaptionMain->text();
+    StartShift();
     SetLoginEntriesEnabled(true);
     lbCaptionMain->setText(lbCaptionMain->text() + QStringLiteral(" - ") +
                            GetVar(QStringLiteral("HotspotName")));
@@ -156,26 +158,24 @@ void TfrmMain::ListBoxItem5Click()
 void TfrmMain::LogOff()
 {
     LogI(QStringLiteral("LogOff"));
+    EndShift();
+    const QString hotspot = GetVar(QStringLiteral("HotspotName"));
     {
         TBusy busy(AniInd);
         ReleaseProgramSessions();
     }
     for (const char* name : {"app.user", "app.password", "HotspotId", "HotspotName", "SubUserLogindataId"})
         ClearVar(QLatin1String(name));
+    // The next operator at this counter gets neither this one's password nor a way to log in as them.
+    TfraLogin::ForgetLogin();
     SetLoginEntriesEnabled(false);
     if (!FCaptionBeforeLogin.isEmpty())
         lbCaptionMain->setText(FCaptionBeforeLogin);
     // Nothing of this operator's work stays in view for the next one.
     TicketList->Clear();
     edTicketCode->clear();
-    if (tcMain->activeTab() != tiTicketMenu)
-        SlideTo(tiTicketMenu, TTransitionDirection::Reversed);
-
-    auto* frame = loMain->findChild<TfraLogin*>(QString(), Qt::FindDirectChildrenOnly);
-    if (frame)
-        frame->Reopen();
-    else
-        TfraLogin::Check(loMain, [this](TfraLogin* AFrame) { return Login(AFrame); });
+    fraShift->ShowShift(FShift, hotspot);
+    SlideTo(tiShift);
 }
 
 void TfrmMain::ReleaseProgramSessions()

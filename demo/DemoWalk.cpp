@@ -32,6 +32,7 @@ constexpr int KPreviewPage = 2;
 constexpr int KCheckPage = 3;
 constexpr int KOptionsPage = 7;
 constexpr int KSalesPage = 9;
+constexpr int KShiftPage = 10;
 
 constexpr int KTicketCount = 3;
 constexpr int KRollTicketCount = 2;
@@ -368,13 +369,17 @@ private:
 
     void LogOff()
     {
-        FOp.Step(QStringLiteral("menu entry \"Abmelden\""));
+        FOp.Step(QStringLiteral("menu entry \"Abmelden\": the shift report, then the login frame"));
         Back(KHomePage);
         FOp.Click(Find<QToolButton>("btnMenu"));
         auto* menu = Find<TMultiView>("MultiView1");
         auto* logOff = Find<QPushButton>("ListBoxItem5");
         FOp.WaitFor(QStringLiteral("the menu"), [&] { return menu->isShowed() && logOff->isVisible(); });
         FOp.Click(logOff);
+        WaitForPage(KShiftPage, QStringLiteral("the shift report"));
+        FOp.NoMessages();
+        FOp.Shot(QStringLiteral("14-shift-report.png"));
+        FOp.Click(Find<QPushButton>("btnShiftDone"));
         FOp.WaitFor(QStringLiteral("the login frame for the next operator"), [&] {
             const QWidget* frame = FOp.Lookup<QWidget>(QStringLiteral("fraLogin"));
             return frame && frame->isVisible() && frame->y() == 0;

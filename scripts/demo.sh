@@ -4,7 +4,7 @@
 # display the program simply runs. Without one, zelvo-demo (the same program
 # with a scripted operator) runs under Xvfb and walks the counter's work: login,
 # tickets, preview, printing, check, menu, options, designer, the sales page and
-# tickets on 80 mm roll paper. It leaves a screenshot of each step, the printed
+# tickets on 80 mm roll paper, and the log off with its shift report. It leaves a screenshot of each step, the printed
 # PDF, the roll tickets saved as PDF and the day's sales as CSV in
 # build/screenshots/ and ends by
 # itself: status 0 when the walk came through, otherwise the failing step is

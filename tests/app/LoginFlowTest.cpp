@@ -5,6 +5,7 @@
 #include "LoginTestSupport.h"
 #include "OrvelClasses.h"
 #include "OrvelFMXUtils.h"
+#include "ShiftPage.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
 #include "TSwitch.h"
@@ -245,8 +246,15 @@ TEST_F(LoginFlow, UserNameThatASettingCannotHoldIsRefusedBeforeAnyServerCall)
 TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
 {
     StartVisibleLogin();
+    // This operator has the password remembered; an update left its hand-over key behind.
+    Frame()->Switch1->setChecked(true);
+    Frame()->Switch2->setChecked(true);
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }));
+    SetIni(QStringLiteral("app.update.download.key"),
+           MyEncode(MyDateTimeToStr(QDateTime::currentDateTime()) + u'|' + KDemoUser + u'|' + MD5(KDemoPassword)));
+    Dm->SaveData(true);
+    ASSERT_FALSE(StoredSetting(DatabaseFile(), QStringLiteral("app.login.password")).value_or(QString()).isEmpty());
     ASSERT_TRUE(WaitFor([this] { return !Frame()->isVisible(); }));
     const QString appSession = GetVar(QStringLiteral("app.rest.session"));
     const QString sysSession = GetVar(QStringLiteral("sys.rest.session"));
@@ -266,8 +274,22 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     EXPECT_FALSE(Window->ListBoxItem5->isEnabled());
     EXPECT_FALSE(Window->MultiView1->isShowed());
     EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
+    // Neither the password nor a way to log in as this operator stays for the next one.
+    for (const char* key : {"app.login.password", "app.update.download.key", "app.update.download.keystr"}) {
+        EXPECT_TRUE(GetIni(QLatin1String(key), QString()).isEmpty()) << key;
+        EXPECT_TRUE(StoredSetting(DatabaseFile(), QLatin1String(key)).value_or(QString()).isEmpty()) << key;
+    }
+
+    // The shift report comes first; its "Fertig" alone leads on.
+    ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiShift; }));
+    EXPECT_FALSE(Window->btnBack->isVisible());
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiShift);
+    Window->fraShift->btnShiftDone->click();
     EXPECT_TRUE(Lock()->isVisible());
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+    EXPECT_EQ(Frame()->edUser->text(), KDemoUser) << "the remembered user stays";
     EXPECT_TRUE(Frame()->edPassword->text().isEmpty());
 
     // The next operator logs in with Enter, as the first one did.

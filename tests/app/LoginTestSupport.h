@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <optional>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -71,6 +72,9 @@ private:
 
 // Points both server connections at the reference server.
 void PointAtServer(int APort);
+
+// The value of a setting as the database file holds it (null: no row).
+std::optional<QString> StoredSetting(const QString& ADatabase, const QString& AKey);
 
 // One program run per test: AParams are its command-line parameters.
 class ProgramRun : public ::testing::Test

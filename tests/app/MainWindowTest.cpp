@@ -192,11 +192,12 @@ TEST_F(MainWindow, PagesAreInTheirIndexOrder)
 {
     const char* pages[] = {"tiTicketMenu",   "tiCreateTicket", "tiTicketVorschau", "tiCheckCancel",
                            "tiCancelTicket", "tiAbschlag",     "tiPrintDesigner",  "tiOptions",
-                           "tiLog",          "tiSales"};
-    const char* headers[] = {"TicketMenu", "CreateTicket",  "TicketVorschau", "CheckCancel", "Frei",
-                             "Abschlag",   "PrintDesigner", "Options",        "Log",         "Verkaeufe"};
-    ASSERT_EQ(w->tcMain->count(), 10);
-    for (int i = 0; i < 10; ++i) {
+                           "tiLog",          "tiSales",        "tiShift"};
+    const char* headers[] = {"TicketMenu", "CreateTicket", "TicketVorschau", "CheckCancel",
+                             "Frei",       "Abschlag",     "PrintDesigner",  "Options",
+                             "Log",        "Verkaeufe",    "Schicht"};
+    ASSERT_EQ(w->tcMain->count(), 11);
+    for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(w->tcMain->tab(i)->objectName(), pages[i]);
         EXPECT_EQ(w->tcMain->tabText(i), headers[i]);
     }
@@ -268,7 +269,8 @@ TEST_F(MainWindow, SetStateGivesTheMenuOnlyToTheHomePage)
         w->tcMain->setCurrentIndex(page);
         const bool home = page == 0;
         EXPECT_EQ(w->btnMenu->isVisible(), home);
-        EXPECT_EQ(w->btnBack->isVisible(), !home);
+        // The shift report after a log off is left only by its "Fertig".
+        EXPECT_EQ(w->btnBack->isVisible(), !home && w->tcMain->tab(page) != w->tiShift);
         EXPECT_EQ(w->MultiView1->masterButton(), home ? w->btnMenu : nullptr);
     }
 }

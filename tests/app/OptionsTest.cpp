@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <sqlite3.h>
 
 using namespace zelvo;
 using namespace zelvo::test;
@@ -21,25 +20,6 @@ namespace {
 
 const QString KTemplateFile = QStringLiteral("report01.fr3");
 
-// The value of a setting as the database file holds it (null: no row).
-std::optional<QString> StoredSetting(const QString& ADatabase, const QString& AKey)
-{
-    std::optional<QString> value;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(ADatabase.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "select value from ini where name = ?", -1, &statement, nullptr) ==
-            SQLITE_OK) {
-            const QByteArray key = AKey.toUtf8();
-            sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 class Options : public ProgramRun
 {

@@ -10,6 +10,7 @@
 #include "QrScan.h"
 #include "Report.h"
 #include "ReportPreview.h"
+#include "ShiftPage.h"
 #include "TAniIndicator.h"
 #include "TMultiView.h"
 
@@ -855,6 +856,7 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
     Window->btnBack->click();
     Window->MultiView1->showMaster();
     Window->ListBoxItem5->click();
+    Window->fraShift->btnShiftDone->click();
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
