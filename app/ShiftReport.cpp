@@ -78,7 +78,8 @@ void PrepareShiftReport(const TShiftReport& AShift, Report& AReport)
 QString ShiftExportFile(const TShift& AShift, const QString& AExtension)
 {
     // "2026-12-14 06:00:00.000" → "2026-12-14-0600"
-    const QString stamp = AShift.Started.left(10) + u'-' + AShift.Started.mid(11, 2) + AShift.Started.mid(14, 2);
+    const QString stamp =
+        AShift.Started.left(10) + u'-' + AShift.Started.mid(11, 2) + AShift.Started.mid(14, 2);
     return QDir(GetDocPath()).filePath(QStringLiteral("Schicht-") + stamp + AExtension);
 }
 

@@ -34,7 +34,8 @@ TShiftReport LoadShiftReport(TSalesJournal& AJournal, const TShift& AShift, cons
 QString ShiftTimeText(const QString& AStamp);
 
 // What the shift templates read: [Bediener], [Hotspot], [Beginn], [Ende], [Arten], [Anzahlen],
-// [Betraege] (one line per kind), [GesamtAnzahl], [GesamtBetrag], [Unbekannt], [Nachdrucke] and [Gedruckt] (now).
+// [Betraege] (one line per kind), [GesamtAnzahl], [GesamtBetrag], [Unbekannt], [Nachdrucke] and [Gedruckt]
+// (now).
 ReportVariables ShiftReportVariables(const TShiftReport& AReport);
 
 // "shiftrollfr3" when the chosen ticket template is the 80 mm roll's, else "shiftfr3" (A4).

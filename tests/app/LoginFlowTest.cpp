@@ -251,10 +251,11 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     Frame()->Switch2->setChecked(true);
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }));
-    SetIni(QStringLiteral("app.update.download.key"),
-           MyEncode(MyDateTimeToStr(QDateTime::currentDateTime()) + u'|' + KDemoUser + u'|' + MD5(KDemoPassword)));
+    SetIni(QStringLiteral("app.update.download.key"), MyEncode(MyDateTimeToStr(QDateTime::currentDateTime()) +
+                                                               u'|' + KDemoUser + u'|' + MD5(KDemoPassword)));
     Dm->SaveData(true);
-    ASSERT_FALSE(StoredSetting(DatabaseFile(), QStringLiteral("app.login.password")).value_or(QString()).isEmpty());
+    ASSERT_FALSE(
+        StoredSetting(DatabaseFile(), QStringLiteral("app.login.password")).value_or(QString()).isEmpty());
     ASSERT_TRUE(WaitFor([this] { return !Frame()->isVisible(); }));
     const QString appSession = GetVar(QStringLiteral("app.rest.session"));
     const QString sysSession = GetVar(QStringLiteral("sys.rest.session"));

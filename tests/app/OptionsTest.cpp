@@ -20,7 +20,6 @@ namespace {
 
 const QString KTemplateFile = QStringLiteral("report01.fr3");
 
-
 class Options : public ProgramRun
 {
 protected:

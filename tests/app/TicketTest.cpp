@@ -10,6 +10,7 @@
 #include "QrScan.h"
 #include "Report.h"
 #include "ReportPreview.h"
+#include "SalesPage.h"
 #include "ShiftPage.h"
 #include "TAniIndicator.h"
 #include "TMultiView.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
@@ -693,6 +695,84 @@ TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+}
+
+// A shift: two purchases, a reprint of one ticket, "Abmelden". The report counts what this login
+// sold and reprinted, and goes on paper like the tickets.
+TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    const QStringList thirty = Buy(Window->SpeedButton2, 2); // 30 minutes at 1,50 €
+    const QStringList sixty = Buy(Window->SpeedButton3, 1);  // 60 minutes at 2,50 €
+    ASSERT_EQ(thirty.size() + sixty.size(), 3);
+    ASSERT_EQ(Cups->WaitForDocuments(2).size(), 2);
+
+    Window->btnBack->click();
+    ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketMenu; }));
+    Window->ListBoxItemSalesClick();
+    Window->fraSales->grdSales->selectRow(0); // the 60 minutes ticket, the newest
+    Window->fraSales->btnSalesReprint->click();
+    const QStringList afterReprint = Cups->WaitForDocuments(3);
+    ASSERT_EQ(afterReprint.size(), 3);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {afterReprint.last(), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(10000));
+    const QString reprinted = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(reprinted.contains(sixty.value(0)) && reprinted.contains(QStringLiteral("Nachdruck")))
+        << reprinted.toStdString();
+
+    Window->btnBack->click();
+    ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketMenu; }));
+    Window->MultiView1->showMaster();
+    Window->ListBoxItem5->click();
+    ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiShift; }));
+
+    const TShiftReport& shift = Window->fraShift->ShiftReport();
+    EXPECT_EQ(shift.Shift.User, KDemoUser);
+    ASSERT_EQ(shift.Sales.Kinds.size(), 2);
+    EXPECT_EQ(shift.Sales.Kinds[0].Kind, QStringLiteral("30 Minuten"));
+    EXPECT_EQ(shift.Sales.Kinds[0].Count, 2);
+    EXPECT_EQ(shift.Sales.Kinds[0].Amount, 30000);
+    EXPECT_EQ(shift.Sales.Kinds[1].Kind, QStringLiteral("60 Minuten"));
+    EXPECT_EQ(shift.Sales.Kinds[1].Count, 1);
+    EXPECT_EQ(shift.Sales.Kinds[1].Amount, 25000);
+    EXPECT_EQ(shift.Sales.Total.Count, 3);
+    EXPECT_EQ(shift.Sales.Total.Amount, 55000);
+    EXPECT_EQ(shift.Reprints, 1);
+    EXPECT_EQ(shift.Unknown, 0);
+    // The page shows the report as it prints.
+    const auto prepared = Window->fraShift->frxShiftPreview->preparedReport();
+    ASSERT_TRUE(prepared && !prepared->pages.empty());
+    const std::pair<const char*, const char*> shown[] = {{"Bediener", "demo@zelvo.example"},
+                                                         {"Arten", "30 Minuten\n60 Minuten"},
+                                                         {"Anzahlen", "2 Tickets\n1 Ticket"},
+                                                         {"Betraege", "3,00 €\n2,50 €"},
+                                                         {"GesamtAnzahl", "3 Tickets"},
+                                                         {"GesamtBetrag", "5,50 €"},
+                                                         {"Unbekannt", "0"},
+                                                         {"Nachdrucke", "1 Ticket"}};
+    for (const auto& [name, text] : shown) {
+        const auto& objects = prepared->pages[0].objects;
+        const auto object = std::find_if(objects.begin(), objects.end(), [&](const ReportObject& AObject) {
+            return AObject.name == QLatin1String(name);
+        });
+        ASSERT_NE(object, objects.end()) << name;
+        EXPECT_EQ(object->text, QString::fromUtf8(text)) << name;
+    }
+
+    Window->fraShift->btnShiftPrint->click();
+    const QStringList documents = Cups->WaitForDocuments(4);
+    ASSERT_EQ(documents.size(), 4) << Dialogs->Texts().join(u'\n').toStdString();
+    pdftotext.start(QStringLiteral("pdftotext"), {documents.last(), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(10000));
+    const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* text : {"Schichtbericht", "demo@zelvo.example", "3 Tickets", "5,50 €", "Nachdrucke"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(text))) << text << " not in\n" << report.toStdString();
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
+
+    Window->fraShift->btnShiftDone->click();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
 }
 
 TEST_F(PrintedTickets, ASaleThroughATemplateWithAnUnknownFieldNamesItAndPrintsThroughTheStandardOne)
