@@ -66,7 +66,7 @@ void TfraShift::ShowShift(const TShift& AShift, const QString& AHotspotName)
     } catch (const std::exception& e) {
         // The report still says whose shift it was, with nothing counted.
         LogE(QStringLiteral("Shift.Load:") + ExceptionMessage(e));
-        FShift = TShiftReport{AShift, AHotspotName, {}, 0, 0};
+        FShift = TShiftReport{AShift, AHotspotName, {}, 0};
         Error(QStringLiteral("Die Verkäufe der Schicht konnten nicht geladen werden."));
     }
     try {
@@ -78,7 +78,7 @@ void TfraShift::ShowShift(const TShift& AShift, const QString& AHotspotName)
     LogI(QStringLiteral("Shift:%1 tickets, %2 reprints, %3 unknown")
              .arg(FShift.Sales.Total.Count)
              .arg(FShift.Reprints)
-             .arg(FShift.Unknown));
+             .arg(FShift.Sales.Unknown));
     btnShiftDone->setFocus();
 }
 

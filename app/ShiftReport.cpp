@@ -56,7 +56,8 @@ ReportVariables ShiftReportVariables(const TShiftReport& AReport)
         {QStringLiteral("Betraege"), Fixed(amounts.join(u'\n'))},
         {QStringLiteral("GesamtAnzahl"), Fixed(SaleCountText(AReport.Sales.Total.Count))},
         {QStringLiteral("GesamtBetrag"), Fixed(SaleAmountText(AReport.Sales.Total.Amount))},
-        {QStringLiteral("Unbekannt"), Fixed(QString::number(AReport.Unknown))},
+        {QStringLiteral("Unbekannt"),
+         Fixed(SaleUnknownText(AReport.Sales.Unknown, AReport.Sales.UnknownTickets))},
         {QStringLiteral("Nachdrucke"), Fixed(SaleCountText(AReport.Reprints))},
         {QStringLiteral("Gedruckt"), Fixed(ShiftTimeText(TSalesJournal::Now()))},
     };

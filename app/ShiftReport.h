@@ -19,10 +19,8 @@ struct TShiftReport
 {
     TShift Shift;
     QString HotspotName;
-    // The shift's sales, summed.
+    // The shift's sales, summed, with its purchases of unknown outcome.
     TSalesDay Sales;
-    // Purchases sent without a reply: they may have sold tickets or none.
-    int Unknown = 0;
     // Tickets put on paper again during the shift.
     int Reprints = 0;
 };

@@ -6,12 +6,14 @@
 #include "LoginTestSupport.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
+#include "OrvelDMUtils.h"
 #include "PrivateCups.h"
 #include "QrScan.h"
 #include "Report.h"
 #include "ReportPreview.h"
 #include "SalesPage.h"
 #include "ShiftPage.h"
+#include "SqliteDb.h"
 #include "TAniIndicator.h"
 #include "TMultiView.h"
 
@@ -19,10 +21,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -722,6 +724,17 @@ TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
     EXPECT_TRUE(reprinted.contains(sixty.value(0)) && reprinted.contains(QStringLiteral("Nachdruck")))
         << reprinted.toStdString();
 
+    // A purchase whose reply never came, as the journal keeps it.
+    TSale unknown;
+    unknown.Sold = TSalesJournal::Now();
+    unknown.KindKey = QStringLiteral("2");
+    unknown.Minutes = 60;
+    unknown.Price = 25000;
+    unknown.Outcome = TSaleOutcome::Unknown;
+    unknown.Tickets = 4;
+    QList<TSale> unknowns{unknown};
+    TSalesJournal(*GetConn()).Write(unknowns);
+
     Window->btnBack->click();
     ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketMenu; }));
     Window->MultiView1->showMaster();
@@ -740,18 +753,16 @@ TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
     EXPECT_EQ(shift.Sales.Total.Count, 3);
     EXPECT_EQ(shift.Sales.Total.Amount, 55000);
     EXPECT_EQ(shift.Reprints, 1);
-    EXPECT_EQ(shift.Unknown, 0);
+    EXPECT_EQ(shift.Sales.Unknown, 1);
+    EXPECT_EQ(shift.Sales.UnknownTickets, 4);
     // The page shows the report as it prints.
     const auto prepared = Window->fraShift->frxShiftPreview->preparedReport();
     ASSERT_TRUE(prepared && !prepared->pages.empty());
-    const std::pair<const char*, const char*> shown[] = {{"Bediener", "demo@zelvo.example"},
-                                                         {"Arten", "30 Minuten\n60 Minuten"},
-                                                         {"Anzahlen", "2 Tickets\n1 Ticket"},
-                                                         {"Betraege", "3,00 €\n2,50 €"},
-                                                         {"GesamtAnzahl", "3 Tickets"},
-                                                         {"GesamtBetrag", "5,50 €"},
-                                                         {"Unbekannt", "0"},
-                                                         {"Nachdrucke", "1 Ticket"}};
+    const std::pair<const char*, const char*> shown[] = {
+        {"Bediener", "demo@zelvo.example"},     {"Arten", "30 Minuten\n60 Minuten"},
+        {"Anzahlen", "2 Tickets\n1 Ticket"},    {"Betraege", "3,00 €\n2,50 €"},
+        {"GesamtAnzahl", "3 Tickets"},          {"GesamtBetrag", "5,50 €"},
+        {"Unbekannt", "1 Verkauf (4 Tickets)"}, {"Nachdrucke", "1 Ticket"}};
     for (const auto& [name, text] : shown) {
         const auto& objects = prepared->pages[0].objects;
         const auto object = std::find_if(objects.begin(), objects.end(), [&](const ReportObject& AObject) {
