@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,8 +108,14 @@ protected:
         QDir().mkpath(ProgramDir());
         QDir().mkpath(FDir.filePath(QStringLiteral("home")));
         QDir().mkpath(UpdatesDir());
+        // Without its debug information, as a release ships it: a twentieth of the size to pack,
+        // serve, download, check and unpack, work that takes minutes on a busy machine otherwise,
+        // the sanitizer build's program more so.
         const QString built = qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/app/zelvo");
-        ASSERT_TRUE(QFile::copy(built, ProgramFile())) << built.toStdString();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("objcopy"),
+                                    {QStringLiteral("--strip-debug"), built, ProgramFile()}),
+                  0)
+            << built.toStdString();
         FProgram = FileData(ProgramFile());
         WriteArchive();
 
@@ -201,6 +206,9 @@ protected:
         Run(QStringLiteral("import"), {QStringLiteral("-window"), AWindow, file});
         return QImage(file);
     }
+
+    // The bar across the top of a window, whose caption names the hotspot once a login is through.
+    static QImage CaptionBar(const QImage& AImage) { return AImage.copy(0, 0, AImage.width(), 40); }
 
     // Waits until the window has looked the same for a while: slides and start-up have ended.
     bool StillPicture(const QString& AWindow) const
@@ -308,7 +316,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
 
     // The check runs after the login and slides the frame in, with the focus on "Ja".
     ASSERT_TRUE(StillPicture(first)) << "the update frame does not settle";
-    Screenshot(first, QStringLiteral("2-offer"));
+    const QImage loggedIn = CaptionBar(Screenshot(first, QStringLiteral("2-offer")));
     EXPECT_TRUE(Downloads().isEmpty()) << "nothing is fetched before the operator says yes";
     ASSERT_TRUE(PressUntil(QStringLiteral("space"), [&] { return !Downloads().isEmpty(); }))
         << "\"Ja\" starts no download";
@@ -354,8 +362,11 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
 
     const QString second = ProgramWindow();
     ASSERT_FALSE(second.isEmpty());
-    // Long enough for a frame to slide in if one were coming.
-    QThread::msleep(3000);
+    // The program names the hotspot in its caption as it takes the login's reply, and in the same
+    // step compares the offers: a frame that comes has begun to slide in once the name shows.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return CaptionBar(Screenshot(second, QStringLiteral("settling"))) == loggedIn; }, KPatienceMs))
+        << "the restarted program's caption does not name the hotspot";
     ASSERT_TRUE(StillPicture(second));
     const QColor home = MiddleColour(Screenshot(second, QStringLiteral("5-restarted")));
     EXPECT_GT(Distance(home, login), 30) << "the restarted program shows the login frame";
