@@ -1,6 +1,7 @@
 // The window tests run inside the program's application object with the
 // program's units started, documents in a temporary folder.
 
+#include "EndWorkerThreads.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "ProgramUnits.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     zelvo::InitUnits();
     const int result = RUN_ALL_TESTS();
     // Work the windows handed to the task pool (the printer query) ends before the units go.
-    zelvo::WaitForTasks(10000);
+    zelvo::test::EndWorkerThreads();
     zelvo::FinalizeUnits();
     return result;
 }

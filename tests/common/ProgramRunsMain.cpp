@@ -2,7 +2,7 @@
 // program) inside one application object: login, activation, ticket work and the
 // update frame.
 
-#include "OrvelThreading.h"
+#include "EndWorkerThreads.h"
 #include "ProgramUnits.h"
 #include "TApplication.h"
 
@@ -16,9 +16,9 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     zelvo::RegisterProgramUnits();
     const int result = RUN_ALL_TESTS();
-    // The task pool's threads end here, as at the program's close: a thread still parked when the
+    // The pools' threads end here, as at the program's close: a thread still parked when the
     // process exits ends after OpenSSL's exit handler has freed its per-thread state, and frees it
     // a second time (a double free the sanitizer run met once at the exit of the update tests).
-    zelvo::WaitForTasks(10000);
+    zelvo::test::EndWorkerThreads();
     return result;
 }

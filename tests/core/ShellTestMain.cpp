@@ -1,6 +1,7 @@
 // The shell tests run inside the program's application object with the core
 // units started as the program starts them, documents in a temporary folder.
 
+#include "EndWorkerThreads.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     zelvo::RegisterUnit(zelvo::TUnit::OrvelThreading, zelvo::InitOrvelThreading, zelvo::FinalOrvelThreading);
     zelvo::InitUnits();
     const int result = RUN_ALL_TESTS();
+    zelvo::test::EndWorkerThreads();
     zelvo::FinalizeUnits();
     return result;
 }

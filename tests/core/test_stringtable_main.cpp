@@ -1,5 +1,7 @@
 // Test program of the string tables: the grid test needs an application object.
 
+#include "EndWorkerThreads.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    zelvo::test::EndWorkerThreads();
+    return result;
 }

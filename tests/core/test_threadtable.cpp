@@ -15,18 +15,24 @@ using namespace zelvo;
 namespace {
 
 // True when another thread can take the table's lock right now. The helper
-// thread is detached so that a lock that is never freed fails the test
-// instead of hanging it.
+// thread is detached only when it does not get the lock, so that a lock that is
+// never freed fails the test instead of hanging it; otherwise it has ended
+// before the test goes on.
 bool LockIsFree(TThreadStringTable& ATable)
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> result = done->get_future();
-    std::thread([&ATable, done] {
+    std::thread helper([&ATable, done] {
         ATable.LockList();
         ATable.UnlockList();
         done->set_value();
-    }).detach();
-    return result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    const bool free = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (free)
+        helper.join();
+    else
+        helper.detach();
+    return free;
 }
 
 TEST(ThreadTable, TwoThreadsAppendingLoseNoRow)

@@ -1,3 +1,4 @@
+#include "EndWorkerThreads.h"
 #include "OrvelFileUtils.h"
 #include "UnitInit.h"
 
@@ -36,5 +37,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new CoreUnitsEnvironment);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    zelvo::test::EndWorkerThreads();
+    return result;
 }

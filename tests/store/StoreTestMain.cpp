@@ -1,3 +1,5 @@
+#include "EndWorkerThreads.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    zelvo::test::EndWorkerThreads();
+    return result;
 }
