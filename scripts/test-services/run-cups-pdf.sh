@@ -37,10 +37,28 @@ if [ "$port" = 0 ]; then
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 fi
 
+# cups-pdf reads the settings of a queue instance only from its fixed folder.
+conf_prefix=/etc/cups/cups-pdf-ZelvoPDF
+# What an interrupted run left behind (named for the number of a script that no longer runs): its
+# daemon, its folder and its queue settings.
+for stale in "$conf_prefix"*.conf; do
+  [ -e "$stale" ] || continue
+  pid=${stale#"$conf_prefix"}
+  pid=${pid%.conf}
+  kill -0 "$pid" 2>/dev/null && continue
+  old=$(sed -n 's|^Out \(/tmp/zelvo-cups\.[A-Za-z0-9]*\)/out$|\1|p' "$stale")
+  if [ -n "$old" ]; then
+    for daemon in $(pgrep -f -x "cupsd -f -c $old/conf/cupsd.conf -s $old/conf/cups-files.conf"); do
+      kill "$daemon" 2>/dev/null || true
+    done
+    rm -rf "$old"
+  fi
+  rm -f "$stale"
+done
+
 dir=$(mktemp -d /tmp/zelvo-cups.XXXXXX)
 queue="ZelvoPDF$$"
-# cups-pdf reads the settings of a queue instance only from its fixed folder.
-queue_conf="/etc/cups/cups-pdf-$queue.conf"
+queue_conf="$conf_prefix$$.conf"
 cupsd_pid=
 cleanup() {
   if [ -n "$cupsd_pid" ]; then
@@ -101,6 +119,7 @@ AnonDirName $dir/out
 Spool $dir/pdf-spool
 Grp root
 UserUMask 0022
+Log $dir/log
 Label 1
 EOF
 
