@@ -10,6 +10,7 @@
 #include "Report.h"
 #include "ReportPreview.h"
 #include "SalesExport.h"
+#include "SalesWorkbook.h"
 #include "SqliteDb.h"
 #include "TicketAmount.h"
 #include "TicketTemplate.h"
@@ -141,10 +142,13 @@ void TfraSales::Build()
     buttons->setContentsMargins(12, 8, 12, 8);
     btnSalesReprint = Button(bar, "btnSalesReprint", QStringLiteral("Nachdrucken"));
     btnSalesCsv = Button(bar, "btnSalesCsv", QStringLiteral("Als CSV speichern"));
+    btnSalesXlsx = Button(bar, "btnSalesXlsx", QStringLiteral("Als Tabelle speichern"));
+    btnSalesXlsx->setAccessibleName(btnSalesXlsx->text());
     btnSalesPdf = Button(bar, "btnSalesPdf", QStringLiteral("Als PDF speichern"));
     buttons->addWidget(btnSalesReprint);
     buttons->addStretch();
     buttons->addWidget(btnSalesCsv);
+    buttons->addWidget(btnSalesXlsx);
     buttons->addWidget(btnSalesPdf);
     page->addWidget(bar);
     pgSales->addWidget(list);
@@ -179,6 +183,7 @@ void TfraSales::Build()
     connect(btnSalesReprint, &QPushButton::clicked, this, &TfraSales::btnSalesReprintClick);
     connect(btnSalesPrint, &QPushButton::clicked, this, &TfraSales::btnSalesPrintClick);
     connect(btnSalesCsv, &QPushButton::clicked, this, &TfraSales::btnSalesCsvClick);
+    connect(btnSalesXlsx, &QPushButton::clicked, this, &TfraSales::btnSalesXlsxClick);
     connect(btnSalesPdf, &QPushButton::clicked, this, &TfraSales::btnSalesPdfClick);
     btnSalesReprint->setEnabled(false);
 }
@@ -329,6 +334,20 @@ void TfraSales::btnSalesCsvClick()
         return;
     }
     LogI(QStringLiteral("Sales.Csv:") + file);
+    Info(QStringLiteral("Die Verkäufe vom %1 sind gespeichert in\n%2").arg(DayText(FDay.Day), file));
+}
+
+void TfraSales::btnSalesXlsxClick()
+{
+    const QString file = SalesExportFile(FDay.Day, QStringLiteral(".xlsx"));
+    try {
+        WriteSalesWorkbook(FDay, file);
+    } catch (const std::exception& e) {
+        LogE(QStringLiteral("Sales.Xlsx:") + file + QStringLiteral(":") + ExceptionMessage(e));
+        Error(QStringLiteral("Die Tabelle konnte nicht gespeichert werden: ") + file);
+        return;
+    }
+    LogI(QStringLiteral("Sales.Xlsx:") + file);
     Info(QStringLiteral("Die Verkäufe vom %1 sind gespeichert in\n%2").arg(DayText(FDay.Day), file));
 }
 

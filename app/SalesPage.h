@@ -3,7 +3,7 @@
 // The page "Verkäufe": the sold tickets of one day from the sales journal,
 // newest first, with counts and sums per kind and in total, a day picker,
 // reprints through the print template in use and the export of the day as
-// CSV and PDF into the documents folder.
+// CSV, workbook (.xlsx) and PDF into the documents folder.
 
 #include "SalesModel.h"
 
@@ -50,6 +50,7 @@ public:
     TLabel* labSalesSums;
     QPushButton* btnSalesReprint;
     QPushButton* btnSalesCsv;
+    QPushButton* btnSalesXlsx;
     QPushButton* btnSalesPdf;
     QStackedWidget* pgSales;
     ReportPreview* frxSalesPreview;
@@ -58,6 +59,7 @@ public:
     void btnSalesReprintClick();
     void btnSalesPrintClick();
     void btnSalesCsvClick();
+    void btnSalesXlsxClick();
     void btnSalesPdfClick();
 
 private:

@@ -37,10 +37,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl, libssl, libcups, libsqlite3, libzip and libqrencode are opened when first needed, not
-# linked, so dpkg-shlibdeps does not see them.
+# libcurl, libssl, libcups, libsqlite3, libzip, libqrencode and libxlsxwriter are opened when first
+# needed, not linked, so dpkg-shlibdeps does not see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "adduser, qt6-qpa-plugins, libcurl4, libssl3, libcups2, libsqlite3-0, libzip4, libqrencode4")
+  "adduser, qt6-qpa-plugins, libcurl4, libssl3, libcups2, libsqlite3-0, libzip4, libqrencode4, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, cups-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)

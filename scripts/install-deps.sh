@@ -9,8 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libzip-dev zlib1g-dev libfontconfig-dev
   libcpp-httplib-dev libcups2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  # QR codes on tickets
-  libqrencode-dev
+  # QR codes on tickets; the day's sales as a workbook
+  libqrencode-dev libxlsxwriter-dev
   # Qt's own German texts for its standard dialogs (file, colour, font)
   qt6-translations-l10n
   # running and black-box tests
@@ -20,6 +20,8 @@ packages=(
   sqlite3 zip unzip poppler-utils openssl ca-certificates
   # reads the printed QR codes back in the ticket tests
   zbar-tools
+  # read the sales workbook back: openpyxl for its cells, LibreOffice Calc as an office opens it
+  python3-openpyxl libreoffice-calc-nogui
   # real peers for tests: a default printer and an HTTP proxy
   # (cups-filters ships the PPDs of real laser printer models for the printing tests)
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal

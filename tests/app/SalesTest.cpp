@@ -276,10 +276,19 @@ TEST_F(Sales, ThePageListsADayNewestFirstWithItsSumsAndExportsIt)
     EXPECT_EQ(perKind, (QMap<QString, qint64>{{"60 Minuten", 500}, {"120 Minuten", 359}}));
     EXPECT_EQ(total * 100, Page()->Day().Total.Amount);
 
+    // The workbook beside it (its cells are read back in SalesExportTest).
+    Page()->btnSalesXlsx->click();
+    const QString xlsxFile = QString(csvFile).replace(QStringLiteral(".csv"), QStringLiteral(".xlsx"));
+    ASSERT_EQ(Dialogs->Texts().size(), 2) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Dialogs->Texts().last().contains(xlsxFile));
+    QFile workbook(xlsxFile);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(2) == "PK");
+
     // The PDF through the report engine: every code and the total.
     Page()->btnSalesPdf->click();
     const QString pdfFile = QString(csvFile).replace(QStringLiteral(".csv"), QStringLiteral(".pdf"));
-    ASSERT_EQ(Dialogs->Texts().size(), 2) << Dialogs->Texts().join(u'\n').toStdString();
+    ASSERT_EQ(Dialogs->Texts().size(), 3) << Dialogs->Texts().join(u'\n').toStdString();
     EXPECT_TRUE(Dialogs->Texts().last().contains(pdfFile));
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfFile, QStringLiteral("-")});
