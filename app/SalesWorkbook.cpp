@@ -203,11 +203,11 @@ void FillSheet(const TXlsxWriterLibrary& AApi, lxw_workbook* ABook, const TSales
         const QTime sold = QTime::fromString(sale.Sold.mid(11, 8), QStringLiteral("HH:mm:ss"));
         cells.DateTime(row, 0, day, date);
         cells.DateTime(row, 1, {0, 0, 0, sold.hour(), sold.minute(), double(sold.second())}, time);
-        cells.Text(row, 2, sale.Code);
-        cells.Text(row, 3, SaleKindText(sale.Minutes));
+        cells.Text(row, 2, SaleCodeText(sale));
+        cells.Text(row, 3, SaleKindText(sale));
         cells.Number(row, 4, sale.Minutes);
         cells.Number(row, 5, sale.Devices);
-        cells.Number(row, KPriceColumn, double(sale.Price) / 10000, euro);
+        cells.Number(row, KPriceColumn, double(SaleAmount(sale)) / 10000, euro);
         cells.Text(row, 7, SalePrintStateText(sale));
         cells.Number(row, 8, sale.Reprints);
         cells.Text(row, 9, sale.KindKey);
@@ -215,15 +215,31 @@ void FillSheet(const TXlsxWriterLibrary& AApi, lxw_workbook* ABook, const TSales
         cells.Text(row, 11, sale.LogindataId);
         ++row;
     }
+    const lxw_row_t lastSale = row;
     cells.Text(row, 0, QStringLiteral("Gesamt"), bold);
     const double total = double(ADay.Total.Amount) / 10000;
+    // A purchase of unknown outcome is listed, but as on the page not in the money.
+    TSale unknown;
+    unknown.Outcome = TSaleOutcome::Unknown;
+    const QString unknownState = SalePrintStateText(unknown);
     // An empty day has no range to sum; SUM(G2:G1) would take in its own cell.
     if (ADay.Sales.isEmpty())
         cells.Number(row, KPriceColumn, total, euroSum);
+    else if (ADay.Unknown == 0)
+        cells.Formula(row, KPriceColumn, QStringLiteral("=SUM(G2:G%1)").arg(lastSale), total, euroSum);
     else
-        cells.Formula(row, KPriceColumn, QStringLiteral("=SUM(G2:G%1)").arg(row), total, euroSum);
+        cells.Formula(row, KPriceColumn,
+                      QStringLiteral("=SUMIF(H2:H%1,\"<>%2\",G2:G%1)").arg(lastSale).arg(unknownState), total,
+                      euroSum);
+    if (ADay.Unknown > 0) {
+        ++row;
+        cells.Text(row, 0, QStringLiteral("Ergebnis unbekannt"), bold);
+        cells.Text(row, 3, SaleUnknownText(ADay.Unknown, ADay.UnknownTickets));
+        cells.Text(row, 7, unknownState);
+    }
     AApi.freezePanes(sheet, 1, 0);
-    if (const lxw_error error = AApi.autofilter(sheet, 0, 0, row - 1, KLastColumn); error != LXW_NO_ERROR)
+    if (const lxw_error error = AApi.autofilter(sheet, 0, 0, lastSale - 1, KLastColumn);
+        error != LXW_NO_ERROR)
         throw Exception(QStringLiteral("the filter cannot be set: ") +
                         QString::fromUtf8(AApi.strerror(error)));
 }

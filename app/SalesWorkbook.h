@@ -12,7 +12,9 @@ namespace zelvo {
 // Writes ADay to AFileName (replaced as a whole, or left as it was): a header row, one row per
 // sale in the order of ADay with codes and other texts as text cells, date and time as such,
 // counts as numbers and prices as numbers in euro, then the row "Gesamt" with the sum of the
-// prices. Raises Exception (ELibraryMissing without libxlsxwriter) when the file cannot be written.
+// prices of the sold tickets and, when there are any, the row "Ergebnis unbekannt" with the
+// purchases of unknown outcome, which are listed but not summed, as on the page. Raises Exception
+// (ELibraryMissing without libxlsxwriter) when the file cannot be written.
 void WriteSalesWorkbook(const TSalesDay& ADay, const QString& AFileName);
 
 } // namespace zelvo

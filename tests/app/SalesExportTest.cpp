@@ -9,6 +9,7 @@
 #include "QrScan.h"
 #include "SalesWorkbook.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,11 +51,15 @@ TSalesDay WorkbookDay()
 {
     QList<TSale> sales{Sale(QStringLiteral("2E3456"), 25000, QStringLiteral("12:00:00.750")),
                        Sale(QStringLiteral("234567"), 35900, QStringLiteral("11:30:05.000")),
+                       Sale(QString(), 25000, QStringLiteral("10:00:00.000")),
                        Sale(QStringLiteral("=1+2"), 25000, QStringLiteral("09:00:00.000")),
                        Sale(QStringLiteral("0012"), -15000, QStringLiteral("08:05:09.000"))};
     sales[1].Minutes = 120;
     sales[1].KindKey = QStringLiteral("120");
     sales[1].Reprints = 2;
+    // A purchase whose reply never came: three tickets that may or may not be sold.
+    sales[2].Outcome = TSaleOutcome::Unknown;
+    sales[2].Tickets = 3;
     return Day(sales);
 }
 
@@ -185,7 +190,7 @@ TEST(SalesWorkbook, ReadsBackWithTypedCellsAHeaderAndTheSumOfThePrices)
     const QJsonObject book = ReadWorkbook(file);
     EXPECT_EQ(book[u"title"].toString(), QStringLiteral("Verkäufe"));
     const QJsonArray rows = book[u"rows"].toArray();
-    ASSERT_EQ(rows.size(), 1 + day.Sales.size() + 1) << QJsonDocument(book).toJson().toStdString();
+    ASSERT_EQ(rows.size(), 1 + day.Sales.size() + 2) << QJsonDocument(book).toJson().toStdString();
     const auto cell = [&](qsizetype ARow, const char* AColumn) {
         return rows[ARow].toArray()[KWorkbookHeader.indexOf(QString::fromUtf8(AColumn))].toObject();
     };
@@ -199,7 +204,7 @@ TEST(SalesWorkbook, ReadsBackWithTypedCellsAHeaderAndTheSumOfThePrices)
         SCOPED_TRACE(sale.Code.toStdString());
         // The code as a text, never a number nor a formula.
         EXPECT_EQ(cell(r, "Ticketcode")[u"type"].toString(), u"s");
-        EXPECT_EQ(cell(r, "Ticketcode")[u"value"].toString(), sale.Code);
+        EXPECT_EQ(cell(r, "Ticketcode")[u"value"].toString(), SaleCodeText(sale));
         EXPECT_EQ(cell(r, "Datum")[u"class"].toString(), u"datetime");
         EXPECT_EQ(cell(r, "Datum")[u"value"].toString(), u"2026-12-14T00:00:00");
         EXPECT_EQ(cell(r, "Datum")[u"format"].toString(), u"dd.mm.yyyy");
@@ -207,18 +212,28 @@ TEST(SalesWorkbook, ReadsBackWithTypedCellsAHeaderAndTheSumOfThePrices)
         EXPECT_EQ(cell(r, "Uhrzeit")[u"value"].toString(), sale.Sold.mid(11, 8));
         EXPECT_EQ(cell(r, "Uhrzeit")[u"format"].toString(), u"hh:mm:ss");
         EXPECT_EQ(cell(r, "Preis")[u"type"].toString(), u"n");
-        EXPECT_DOUBLE_EQ(cell(r, "Preis")[u"value"].toDouble(), double(sale.Price) / 10000);
+        EXPECT_DOUBLE_EQ(cell(r, "Preis")[u"value"].toDouble(), double(SaleAmount(sale)) / 10000);
         EXPECT_TRUE(cell(r, "Preis")[u"format"].toString().contains(u'€'));
         EXPECT_EQ(cell(r, "Minuten")[u"value"].toInt(), sale.Minutes);
         EXPECT_EQ(cell(r, "Nachdrucke")[u"value"].toInt(), sale.Reprints);
-        EXPECT_EQ(cell(r, "Ticketart")[u"value"].toString(), SaleKindText(sale.Minutes));
+        EXPECT_EQ(cell(r, "Ticketart")[u"value"].toString(), SaleKindText(sale));
     }
-    const qsizetype sum = rows.size() - 1;
+    // The sum of the sold tickets; the purchase of unknown outcome is listed apart, as on the page.
+    const qsizetype sum = rows.size() - 2;
     EXPECT_EQ(cell(sum, "Datum")[u"value"].toString(), u"Gesamt");
     EXPECT_EQ(cell(sum, "Preis")[u"type"].toString(), u"f");
-    EXPECT_EQ(cell(sum, "Preis")[u"value"].toString(), u"=SUM(G2:G5)");
+    EXPECT_EQ(cell(sum, "Preis")[u"value"].toString(), u"=SUMIF(H2:H6,\"<>beim Server prüfen\",G2:G6)");
     EXPECT_DOUBLE_EQ(cell(sum, "Preis")[u"cached"].toDouble(), 7.09);
     EXPECT_EQ(day.Total.Amount, 70900);
+    EXPECT_EQ(cell(sum + 1, "Datum")[u"value"].toString(), u"Ergebnis unbekannt");
+    EXPECT_EQ(cell(sum + 1, "Ticketart")[u"value"].toString(), SaleUnknownText(1, 3));
+
+    // A day of sold tickets only sums its column.
+    WriteSalesWorkbook(Day(day.Sales.mid(0, 2)), file);
+    const QJsonArray sold = ReadWorkbook(file)[u"rows"].toArray();
+    ASSERT_EQ(sold.size(), 4);
+    EXPECT_EQ(sold[3].toArray()[6][u"value"].toString(), u"=SUM(G2:G3)");
+    EXPECT_DOUBLE_EQ(sold[3].toArray()[6][u"cached"].toDouble(), 6.09);
 
     // A day without sales: the header and a sum of nothing.
     WriteSalesWorkbook(Day({}), file);
@@ -256,17 +271,28 @@ TEST(SalesWorkbook, LibreOfficeCalcOpensItWithTheCodesAsWrittenThePricesInEuroAn
 
     // Calc as a German office opens the file, headless, with a profile of its own: it saves what
     // it read as a flat OpenDocument file, which names every cell's type beside what it shows.
+    // The profile makes Calc compute every formula on load rather than show the values the file
+    // holds, so the sum below is Calc's own.
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/user")));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)");
+    settings.close();
     QProcess calc;
     calc.setProcessChannelMode(QProcess::MergedChannels);
     calc.start(QStringLiteral("libreoffice"),
-               {QStringLiteral("-env:UserInstallation=") +
-                    QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
                 QStringLiteral("fods"), QStringLiteral("--outdir"), dir.path(), file});
     ASSERT_TRUE(calc.waitForFinished(180000)) << "LibreOffice did not finish";
     ASSERT_EQ(calc.exitCode(), 0) << calc.readAll().toStdString();
     const QList<QList<TCalcCell>> rows = CalcRows(dir.filePath(QStringLiteral("Verkaeufe-2026-12-14.fods")));
-    ASSERT_EQ(rows.size(), 1 + day.Sales.size() + 1);
+    ASSERT_EQ(rows.size(), 1 + day.Sales.size() + 2);
     const auto cell = [&](qsizetype ARow, const char* AColumn) {
         const qsizetype c = KWorkbookHeader.indexOf(QString::fromUtf8(AColumn));
         return c < rows[ARow].size() ? rows[ARow][c] : TCalcCell();
@@ -279,6 +305,7 @@ TEST(SalesWorkbook, LibreOfficeCalcOpensItWithTheCodesAsWrittenThePricesInEuroAn
     } expected[] = {
         {QStringLiteral("2E3456"), QStringLiteral("2,50 €"), QStringLiteral("12:00:00")},
         {QStringLiteral("234567"), QStringLiteral("3,59 €"), QStringLiteral("11:30:05")},
+        {QStringLiteral("Ergebnis unbekannt"), QStringLiteral("7,50 €"), QStringLiteral("10:00:00")},
         {QStringLiteral("=1+2"), QStringLiteral("2,50 €"), QStringLiteral("09:00:00")},
         {QStringLiteral("0012"), QStringLiteral("-1,50 €"), QStringLiteral("08:05:09")},
     };
@@ -289,7 +316,7 @@ TEST(SalesWorkbook, LibreOfficeCalcOpensItWithTheCodesAsWrittenThePricesInEuroAn
         EXPECT_EQ(cell(r, "Ticketcode").Shown, e.code);
         EXPECT_TRUE(cell(r, "Ticketcode").Formula.isEmpty());
         EXPECT_EQ(cell(r, "Preis").Type, u"currency");
-        EXPECT_DOUBLE_EQ(cell(r, "Preis").Value.toDouble(), double(day.Sales[r - 1].Price) / 10000);
+        EXPECT_DOUBLE_EQ(cell(r, "Preis").Value.toDouble(), double(SaleAmount(day.Sales[r - 1])) / 10000);
         EXPECT_EQ(cell(r, "Preis").Shown, e.price);
         EXPECT_EQ(cell(r, "Datum").Type, u"date");
         EXPECT_EQ(cell(r, "Datum").Shown, u"14.12.2026");
@@ -297,9 +324,9 @@ TEST(SalesWorkbook, LibreOfficeCalcOpensItWithTheCodesAsWrittenThePricesInEuroAn
         EXPECT_EQ(cell(r, "Uhrzeit").Shown, e.time);
         EXPECT_EQ(cell(r, "Minuten").Type, u"float");
     }
-    const qsizetype sum = rows.size() - 1;
+    const qsizetype sum = rows.size() - 2;
     EXPECT_EQ(cell(sum, "Datum").Shown, u"Gesamt");
-    EXPECT_EQ(cell(sum, "Preis").Formula, u"of:=SUM([.G2:.G5])");
+    EXPECT_EQ(cell(sum, "Preis").Formula, u"of:=SUMIF([.H2:.H6];\"<>beim Server prüfen\";[.G2:.G6])");
     EXPECT_EQ(cell(sum, "Preis").Type, u"currency");
     EXPECT_DOUBLE_EQ(cell(sum, "Preis").Value.toDouble(), 7.09);
     EXPECT_EQ(cell(sum, "Preis").Shown, u"7,09 €");
