@@ -1,13 +1,12 @@
 #include "SalesWorkbook.h"
 
 #include "OnDemandLibrary.h"
+#include "PlatformSystem.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <clocale>
 #include <iterator>
-#include <locale.h>
 #include <utility>
 #include <xlsxwriter.h>
 
@@ -36,23 +35,24 @@ struct TXlsxWriterLibrary
 
 const TXlsxWriterLibrary& XlsxWriter()
 {
-    return OnDemandTable<TXlsxWriterLibrary>(
-        "libxlsxwriter.so.4", [](const TOnDemandLibrary& xlsx, TXlsxWriterLibrary& table) {
-            xlsx.Bind(table.workbookNewOpt, "workbook_new_opt");
-            xlsx.Bind(table.addWorksheet, "workbook_add_worksheet");
-            xlsx.Bind(table.addFormat, "workbook_add_format");
-            xlsx.Bind(table.close, "workbook_close");
-            xlsx.Bind(table.setBold, "format_set_bold");
-            xlsx.Bind(table.setNumFormat, "format_set_num_format");
-            xlsx.Bind(table.writeString, "worksheet_write_string");
-            xlsx.Bind(table.writeNumber, "worksheet_write_number");
-            xlsx.Bind(table.writeDatetime, "worksheet_write_datetime");
-            xlsx.Bind(table.writeFormulaNum, "worksheet_write_formula_num");
-            xlsx.Bind(table.setColumn, "worksheet_set_column");
-            xlsx.Bind(table.freezePanes, "worksheet_freeze_panes");
-            xlsx.Bind(table.autofilter, "worksheet_autofilter");
-            xlsx.Bind(table.strerror, "lxw_strerror");
-        });
+    return OnDemandTable<TXlsxWriterLibrary>(SystemLibrary("libxlsxwriter.so.4", "libxlsxwriter.dll"),
+                                             [](const TOnDemandLibrary& xlsx, TXlsxWriterLibrary& table) {
+                                                 xlsx.Bind(table.workbookNewOpt, "workbook_new_opt");
+                                                 xlsx.Bind(table.addWorksheet, "workbook_add_worksheet");
+                                                 xlsx.Bind(table.addFormat, "workbook_add_format");
+                                                 xlsx.Bind(table.close, "workbook_close");
+                                                 xlsx.Bind(table.setBold, "format_set_bold");
+                                                 xlsx.Bind(table.setNumFormat, "format_set_num_format");
+                                                 xlsx.Bind(table.writeString, "worksheet_write_string");
+                                                 xlsx.Bind(table.writeNumber, "worksheet_write_number");
+                                                 xlsx.Bind(table.writeDatetime, "worksheet_write_datetime");
+                                                 xlsx.Bind(table.writeFormulaNum,
+                                                           "worksheet_write_formula_num");
+                                                 xlsx.Bind(table.setColumn, "worksheet_set_column");
+                                                 xlsx.Bind(table.freezePanes, "worksheet_freeze_panes");
+                                                 xlsx.Bind(table.autofilter, "worksheet_autofilter");
+                                                 xlsx.Bind(table.strerror, "lxw_strerror");
+                                             });
 }
 
 // The columns of the CSV, in its order, with a width in characters.
@@ -148,32 +148,6 @@ private:
     lxw_worksheet* FSheet;
 };
 
-// libxlsxwriter writes its numbers (cell values, column widths) with printf, which follows the
-// locale: under the German one that Qt's application object sets, 2.5 would go into the file as
-// "2,5", which no spreadsheet reads. While the workbook is made, this thread formats numbers the C
-// way; the other threads keep the locale they have.
-class TCNumbersOnThisThread
-{
-public:
-    TCNumbersOnThisThread() : FC(newlocale(LC_NUMERIC_MASK, "C", duplocale(uselocale(nullptr))))
-    {
-        if (!FC)
-            throw Exception(QStringLiteral("the C locale cannot be made"));
-        FBefore = uselocale(FC);
-    }
-    ~TCNumbersOnThisThread()
-    {
-        uselocale(FBefore);
-        freelocale(FC);
-    }
-    TCNumbersOnThisThread(const TCNumbersOnThisThread&) = delete;
-    TCNumbersOnThisThread& operator=(const TCNumbersOnThisThread&) = delete;
-
-private:
-    locale_t FC;
-    locale_t FBefore = nullptr;
-};
-
 void FillSheet(const TXlsxWriterLibrary& AApi, lxw_workbook* ABook, const TSalesDay& ADay)
 {
     lxw_worksheet* sheet = AApi.addWorksheet(ABook, "Verkäufe");
@@ -256,6 +230,8 @@ void WriteSalesWorkbook(const TSalesDay& ADay, const QString& AFileName)
         throw Exception(QStringLiteral("no temporary folder: ") + work.errorString());
     const QString made = work.filePath(QStringLiteral("Verkaeufe.xlsx"));
     {
+        // libxlsxwriter writes its numbers (cell values, column widths) with printf: under the
+        // German locale 2.5 would go into the file as "2,5", which no spreadsheet reads.
         const TCNumbersOnThisThread numbers;
         TWorkbook book(api, made, work.path());
         FillSheet(api, book.Book(), ADay);

@@ -5,6 +5,7 @@
 // implementations, the build takes one.
 
 #include <QString>
+#include <memory>
 #include <thread>
 
 namespace zelvo {
@@ -19,5 +20,21 @@ void IgnoreBrokenPipes();
 // Starts reading the system's font configuration on a thread of its own, where the system has one
 // to read before the first text can be laid out (fontconfig); an empty thread where not.
 std::jthread StartFontConfiguration();
+
+// While it lives, printf and its kin format numbers on this thread the C way ("2.5"), whatever
+// the locale the program runs under (Qt's application object sets the user's); the other threads
+// keep theirs. For C libraries that write files with printf.
+class TCNumbersOnThisThread
+{
+public:
+    TCNumbersOnThisThread();
+    ~TCNumbersOnThisThread();
+    TCNumbersOnThisThread(const TCNumbersOnThisThread&) = delete;
+    TCNumbersOnThisThread& operator=(const TCNumbersOnThisThread&) = delete;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
 
 } // namespace zelvo

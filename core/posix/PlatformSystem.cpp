@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fontconfig/fontconfig.h>
+#include <locale.h>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -36,6 +37,27 @@ std::jthread StartFontConfiguration()
     // Fontconfig reads its configuration (some sixty XML files) at its first call, about ten
     // milliseconds.
     return std::jthread([] { FcInit(); });
+}
+
+struct TCNumbersOnThisThread::TState
+{
+    locale_t C = nullptr;
+    locale_t Before = nullptr;
+};
+
+TCNumbersOnThisThread::TCNumbersOnThisThread() : FState(std::make_unique<TState>())
+{
+    FState->C = newlocale(LC_NUMERIC_MASK, "C", duplocale(uselocale(nullptr)));
+    if (FState->C)
+        FState->Before = uselocale(FState->C);
+}
+
+TCNumbersOnThisThread::~TCNumbersOnThisThread()
+{
+    if (!FState->C)
+        return;
+    uselocale(FState->Before);
+    freelocale(FState->C);
 }
 
 } // namespace zelvo

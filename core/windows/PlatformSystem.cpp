@@ -1,5 +1,8 @@
 #include "PlatformSystem.h"
 
+#include <clocale>
+#include <locale.h>
+#include <string>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -35,6 +38,28 @@ std::jthread StartFontConfiguration()
 {
     // Qt reads the fonts from the system's own font list, which the window system keeps loaded.
     return std::jthread();
+}
+
+struct TCNumbersOnThisThread::TState
+{
+    int Mode = 0;
+    std::string Before;
+};
+
+TCNumbersOnThisThread::TCNumbersOnThisThread() : FState(std::make_unique<TState>())
+{
+    // setlocale changes this thread's locale only once the thread has a locale of its own.
+    FState->Mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    if (const char* before = std::setlocale(LC_NUMERIC, nullptr))
+        FState->Before = before;
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TCNumbersOnThisThread::~TCNumbersOnThisThread()
+{
+    if (!FState->Before.empty())
+        std::setlocale(LC_NUMERIC, FState->Before.c_str());
+    _configthreadlocale(FState->Mode);
 }
 
 } // namespace zelvo
