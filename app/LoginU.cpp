@@ -6,6 +6,7 @@
 #include "OrvelUtils.h"
 #include "OrvelUtilsSettings.h"
 #include "SvgIcon.h"
+#include "TAccessible.h"
 #include "TSwitch.h"
 
 #include <QFrame>
@@ -107,7 +108,7 @@ void TfraLogin::Check(QWidget* AOwner, TLoginEvent ALoginProc)
 TfraLogin::TfraLogin(QWidget* AOwner) : QWidget(AOwner), FControl(AOwner)
 {
     setObjectName(QStringLiteral("fraLogin"));
-    setAccessibleName(objectName());
+    SetCovering(this);
     setStyleSheet(KStyle);
     BuildControls();
 
@@ -160,6 +161,8 @@ void TfraLogin::BuildControls()
     Image9 = Named(new TLabel(Rectangle4), "Image9");
     Image9->setAlignment(Qt::AlignCenter);
     Image9->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The picture is the program's name in letters.
+    Image9->setAccessibleName(QStringLiteral("Zelvo"));
     auto* logo = new QHBoxLayout(Rectangle4);
     logo->setContentsMargins(16, 12, 16, 12);
     logo->setSpacing(0);
@@ -172,21 +175,25 @@ void TfraLogin::BuildControls()
     edUser = Named(new QLineEdit(KDesignUser, column), "edUser");
     edUser->setPlaceholderText(QStringLiteral("Benutzer"));
     edUser->setToolTip(QStringLiteral("E-Mail"));
+    edUser->setAccessibleName(edUser->placeholderText());
     edUser->ensurePolished();
     edUser->setFixedHeight(KEditHeight);
     ReadablePlaceholder(edUser);
     lbSaveUser = Named(new TLabel(QStringLiteral("Benutzer merken")), "lbSaveUser");
     Switch1 = Named(new TSwitch, "Switch1");
+    lbSaveUser->setBuddy(Switch1);
     Layout1 = SwitchRow(column, "Layout1", lbSaveUser, Switch1);
 
     edPassword = Named(new QLineEdit(column), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setPlaceholderText(QStringLiteral("Passwort"));
+    edPassword->setAccessibleName(edPassword->placeholderText());
     edPassword->ensurePolished();
     edPassword->setFixedHeight(KEditHeight);
     ReadablePlaceholder(edPassword);
     lbSavePassword = Named(new TLabel(QStringLiteral("Passwort merken")), "lbSavePassword");
     Switch2 = Named(new TSwitch, "Switch2");
+    lbSavePassword->setBuddy(Switch2);
     Layout2 = SwitchRow(column, "Layout2", lbSavePassword, Switch2);
 
     btnLogin = Named(new QPushButton(column), "btnLogin");
@@ -196,7 +203,8 @@ void TfraLogin::BuildControls()
     btnLogin->setFixedSize(248, 48);
     btnLogin->setCursor(Qt::PointingHandCursor);
     btnLogin->setFocusPolicy(Qt::NoFocus);
-    Label2 = Named(new TLabel(QStringLiteral("Anmelden"), btnLogin), "Label2");
+    Label2 = Named(new TLabel(btnLogin), "Label2");
+    SetCaption(Label2, QStringLiteral("Anmelden"));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* caption = new QVBoxLayout(btnLogin);
@@ -327,6 +335,12 @@ void TfraLogin::ShowVisibleLogin()
 
     FSlide->In();
     (edUser->text().isEmpty() ? edUser : edPassword)->setFocus();
+}
+
+bool TfraLogin::focusNextPrevChild(bool ANext)
+{
+    // On its way out of view the frame hands the focus on as any control does.
+    return isVisible() ? FocusNextWithin(this, ANext) : QWidget::focusNextPrevChild(ANext);
 }
 
 bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -83,6 +83,8 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // Tab runs round the frame's own controls, never to the window behind it.
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     void BuildControls();

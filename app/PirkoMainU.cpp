@@ -9,6 +9,7 @@
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "SalesPage.h"
+#include "TAccessible.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
 #include "TClientLayout.h"
@@ -16,8 +17,10 @@
 #include "TListBox.h"
 #include "TMultiView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShortcut>
@@ -89,8 +92,8 @@ int FittingPixelSize(QFont AFont, const QString& AText, const QSize& ARoom, int 
 TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
 {
     InitAppResources();
+    InstallAccessibleReadings();
     setObjectName(QStringLiteral("frmMain"));
-    setAccessibleName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zelvo"));
     setPalette(ThemePalette(palette()));
     setStyleSheet(ThemeStyleSheet(ABuild == TBuild::Whole));
@@ -117,6 +120,9 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     connect(btnExit, &QToolButton::clicked, this, &TfrmMain::btnExitClick);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &TfrmMain::EscapePressed);
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            &TfrmMain::MenuKeyPressed);
+    qApp->installEventFilter(this);
 
     PlaceAsDesigned();
     frmMain = this;
@@ -154,6 +160,7 @@ void TfrmMain::BuildPages()
 
 TfrmMain::~TfrmMain()
 {
+    qApp->removeEventFilter(this);
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -258,6 +265,16 @@ void TfrmMain::tcMainChange()
         GetOptions(QString());
     PrevTab = tcMain->activeTab();
     SetState();
+    FocusActivePage();
+}
+
+void TfrmMain::FocusActivePage()
+{
+    QWidget* page = tcMain->currentWidget();
+    if (!page || page->isAncestorOf(focusWidget()) || FocusFirstWithin(page))
+        return;
+    if (btnBack->isVisible())
+        btnBack->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::btnBackClick()
@@ -278,6 +295,54 @@ void TfrmMain::EscapePressed()
         MultiView1->hideMaster();
     else
         btnBackClick();
+}
+
+void TfrmMain::MenuKeyPressed()
+{
+    if (!MultiView1)
+        return;
+    if (MultiView1->isShowed()) {
+        MultiView1->hideMaster();
+        return;
+    }
+    if (MultiView1->masterButton() != btnMenu || !btnMenu->isVisible() || !btnMenu->isEnabled())
+        return;
+    btnMenu->click();
+}
+
+bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    const QEvent::Type type = AEvent->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate)
+            FAltAlone = false;
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
+    // A key reaches the focused control first and then, unhandled, its parents: only the first
+    // delivery counts, and only in this window while no dialog is open over it.
+    auto* target = qobject_cast<QWidget*>(AWatched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!target || target != (focus ? focus : this) || target->window() != this ||
+        QApplication::activeModalWidget())
+        return QWidget::eventFilter(AWatched, AEvent);
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    if (type == QEvent::KeyRelease) {
+        if (key->key() == Qt::Key_Alt && FAltAlone && !key->isAutoRepeat()) {
+            FAltAlone = false;
+            MenuKeyPressed();
+            return true;
+        }
+        return QWidget::eventFilter(AWatched, AEvent);
+    }
+    FAltAlone = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TfrmMain::btnExitClick()

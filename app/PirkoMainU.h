@@ -247,6 +247,16 @@ private:
     void btnExitClick();
     // Escape closes the menu when it is open, and otherwise goes back like btnBack.
     void EscapePressed();
+    // F10, or Alt pressed and released alone: opens the menu where btnMenu would, with the focus
+    // on its first entry; closes it when it is open.
+    void MenuKeyPressed();
+    // The keyboard's share of the window: Return presses the focused button, Alt alone opens
+    // the menu (application-wide filter, for the window's own controls).
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // After a page change the focus is on the new page's first control (or on the back button),
+    // not on a control that went out of sight with the old page or the tool bar's buttons.
+    void FocusActivePage();
+    bool FAltAlone = false;
     void MultiView1StartShowing();
     void ListBoxItem3Click();
     void ListBoxItem4Click();

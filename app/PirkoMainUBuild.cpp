@@ -2,6 +2,7 @@
 
 #include "PirkoMainU.h"
 #include "SvgIcon.h"
+#include "TAccessible.h"
 #include "TAniIndicator.h"
 #include "TBackgroundPicture.h"
 #include "TClickLabel.h"
@@ -44,7 +45,8 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& ATex
     b->setIconSize({26, 26});
     b->setToolButtonStyle(AStyle);
     b->setProperty("role", "toolbutton");
-    b->setFocusPolicy(Qt::NoFocus);
+    // In the tab order, but a tap leaves the focus where it is (in a field, say).
+    b->setFocusPolicy(Qt::TabFocus);
     // Big enough for a finger; polished first, so the theme keeps this size.
     b->ensurePolished();
     b->setMinimumSize(48, 48);
@@ -104,6 +106,8 @@ void TfrmMain::BuildToolBar()
     left->setSpacing(4);
     btnBack = ToolButton(Layout27, "btnBack", QStringLiteral("Beenden"), QStringLiteral(":/zelvo/back.svg"),
                          Qt::ToolButtonIconOnly);
+    // Its text is the program's old caption; the arrow it shows goes back.
+    btnBack->setAccessibleName(QStringLiteral("Zurück"));
     AniInd = Named(new TAniIndicator(Layout27), "AniInd");
     AniInd->setFixedSize(36, 36);
     testButton3 = ToolButton(Layout27, "testButton3", QStringLiteral("Test"), {}, Qt::ToolButtonTextOnly);
@@ -122,6 +126,7 @@ void TfrmMain::BuildToolBar()
     centreLayout->setSpacing(8);
     auto* logo = new QLabel(centre);
     logo->setPixmap(SvgIcon(QStringLiteral(":/zelvo/logo.svg")).pixmap(34, 34));
+    logo->setAccessibleName(QStringLiteral("Logo"));
     lbCaptionMain = Named(new TClickLabel(QStringLiteral("Zelvo"), centre), "lbCaptionMain");
     centreLayout->addStretch();
     centreLayout->addWidget(logo);
@@ -190,6 +195,7 @@ void TfrmMain::BuildMenu()
     MultiView1 = Named(new TMultiView(loMain), "MultiView1");
     MultiView1->setTarget(tcMain);
     MultiView1->setDrawerWidth(200);
+    SetCovering(MultiView1);
     auto* drawer = static_cast<QVBoxLayout*>(MultiView1->drawer()->layout());
 
     ListBox1 = Named(new TListBox(MultiView1->drawer()), "ListBox1");
@@ -327,6 +333,8 @@ void TfrmMain::BuildTicketPage()
     tbCreateTicketCount->setTickPosition(QSlider::TicksBothSides);
     tbCreateTicketCount->setTickInterval(1);
     tbCreateTicketCount->setMinimumWidth(70);
+    // The count shows on the first button's tag and in every button's text.
+    tbCreateTicketCount->setAccessibleName(QStringLiteral("Anzahl"));
     page->addWidget(tbCreateTicketCount);
 }
 
@@ -356,6 +364,7 @@ void TfrmMain::BuildCheckCancelPage()
     edTicketCode = Named(new QLineEdit(tiCheckCancel), "edTicketCode");
     edTicketCode->setAlignment(Qt::AlignCenter);
     edTicketCode->setPlaceholderText(QStringLiteral("Ticketcode"));
+    edTicketCode->setAccessibleName(edTicketCode->placeholderText());
     edTicketCode->setMaximumWidth(560);
 
     btnCheckCancel = Button(tiCheckCancel, "btnCheckCancel", {});
@@ -518,6 +527,7 @@ void TfrmMain::BuildOptionsPage()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         AEdit->ensurePolished();
         label->setMinimumHeight(AEdit->sizeHint().height());
+        label->setBuddy(AEdit);
         fields->addRow(label, AEdit);
     };
     addRow(QStringLiteral("Host"), edProxyHost);

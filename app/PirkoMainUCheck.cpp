@@ -53,8 +53,8 @@ void TfrmMain::OpenCheckCancel(const QString& AMode)
     labCheckCancel->clear();
     SetTagString(tiCheckCancel, AMode);
     const bool check = AMode == KModeCheck;
-    labCheckCancelButton->setText(check ? QStringLiteral("Ticket prüfen")
-                                        : QStringLiteral("Ticket stornieren"));
+    SetCaption(labCheckCancelButton,
+               check ? QStringLiteral("Ticket prüfen") : QStringLiteral("Ticket stornieren"));
     // The cancel page wears its own heading and a red button, so it is not taken for the check page.
     labCheckCancelTitle->setText(check ? QStringLiteral("Ticket Check") : QStringLiteral("Storno"));
     for (QWidget* w : {static_cast<QWidget*>(btnCheckCancel), static_cast<QWidget*>(labCheckCancelTitle)}) {

@@ -135,6 +135,8 @@ QString TfrmMain::Login(TfraLogin* ALoginFrame)
     }
 
     busy.End();
+    // The keyboard goes on at the home page, not in the frame that slides away.
+    FocusFirstWithin(tcMain->currentWidget());
     StartUpdateCheck();
     return QStringLiteral("ok");
 }

@@ -322,7 +322,7 @@ void TfrmMain::AssignTicketList()
         const QString remark = TicketList->GetCellByName(r, QStringLiteral("bemerkung"));
         if (!Empty(remark))
             text += KCrLf + remark;
-        label->setText(text);
+        SetCaption(label, text);
         SetTagString(label, QStringLiteral("%1|%2").arg(r).arg(TicketList->GetStrings(r)));
         SetTag(label, n);
     }

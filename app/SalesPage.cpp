@@ -101,6 +101,10 @@ void TfraSales::Build()
     edSalesDay->setAlignment(Qt::AlignCenter);
     edSalesDay->setMinimumWidth(220);
     btnSalesNextDay = Button(list, "btnSalesNextDay", QStringLiteral("▶"));
+    // The arrows are what the eye reads; a screen reader says where they lead.
+    btnSalesPrevDay->setAccessibleName(QStringLiteral("Vorheriger Tag"));
+    btnSalesNextDay->setAccessibleName(QStringLiteral("Nächster Tag"));
+    edSalesDay->setAccessibleName(QStringLiteral("Tag"));
     btnSalesToday = Button(list, "btnSalesToday", QStringLiteral("Heute"));
     picker->addStretch();
     picker->addWidget(btnSalesPrevDay);
@@ -112,6 +116,7 @@ void TfraSales::Build()
 
     grdSales = Named(new QTableView(list), "grdSales");
     grdSales->setModel(FModel);
+    grdSales->setAccessibleName(QStringLiteral("Verkäufe"));
     // A tap selects or deselects a row: several tickets can be reprinted at once.
     grdSales->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSales->setSelectionMode(QAbstractItemView::MultiSelection);

@@ -10,6 +10,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "TAccessible.h"
 #include "TArcGauge.h"
 #include "UpdateInstall.h"
 
@@ -209,7 +210,7 @@ TfraUpdate* TfraUpdate::Check(QWidget* AOwner)
         frame->lbCheckServer->setText(QStringLiteral("Ein Update ist verfügbar und wird installiert."));
         frame->lbConfirmation->hide();
         if (frame->DownloadConfirm) {
-            frame->lbJaOk->setText(QStringLiteral("Ok"));
+            SetCaption(frame->lbJaOk, QStringLiteral("Ok"));
             frame->btnNein->hide();
             AlignCenter(frame->btnJaOk);
         } else {
@@ -225,7 +226,7 @@ TfraUpdate* TfraUpdate::Check(QWidget* AOwner)
 TfraUpdate::TfraUpdate(QWidget* AOwner) : QWidget(AOwner)
 {
     setObjectName(QStringLiteral("fraUpdate"));
-    setAccessibleName(objectName());
+    SetCovering(this);
     setStyleSheet(KStyle);
     BuildControls();
 
@@ -244,6 +245,12 @@ TfraUpdate::TfraUpdate(QWidget* AOwner) : QWidget(AOwner)
 }
 
 TfraUpdate::~TfraUpdate() = default;
+
+bool TfraUpdate::focusNextPrevChild(bool ANext)
+{
+    // On its way out of view the frame hands the focus on as any control does.
+    return isVisible() ? FocusNextWithin(this, ANext) : QWidget::focusNextPrevChild(ANext);
+}
 
 void TfraUpdate::BuildControls()
 {
@@ -304,7 +311,8 @@ void TfraUpdate::BuildControls()
     laButtons->setFixedHeight(50);
     btnJaOk = Named(new QPushButton(laButtons), "btnJaOk");
     btnJaOk->setFixedSize(150, 50);
-    lbJaOk = Named(new TLabel(QStringLiteral("Ja"), btnJaOk), "lbJaOk");
+    lbJaOk = Named(new TLabel(btnJaOk), "lbJaOk");
+    SetCaption(lbJaOk, QStringLiteral("Ja"));
     lbJaOk->setAlignment(Qt::AlignCenter);
     auto* jaFill = new QVBoxLayout(btnJaOk);
     jaFill->setContentsMargins(0, 0, 0, 0);

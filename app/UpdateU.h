@@ -96,6 +96,10 @@ public:
     // Time of each slide of the frame.
     static constexpr int SlideMs = TOverlaySlide::DurationMs;
 
+protected:
+    // Tab runs round the frame's own controls, never to the window behind it.
+    bool focusNextPrevChild(bool ANext) override;
+
 private:
     void BuildControls();
     // The downloaded archive and its signature, in the program folder.

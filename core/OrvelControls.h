@@ -18,14 +18,30 @@ void SetTag(QObject* AObject, int AValue);
 QString GetTagString(const QObject* AObject);
 void SetTagString(QObject* AObject, const QString& AValue);
 
-// Controls carry their field name as object name and as accessible name, so
-// code, tests and automation tools find them the same way.
+// Controls carry their field name as object name: code, tests and the demo find them by it
+// (findChild). Their accessible name is left to what a person sees: a screen reader reads the
+// visible text of a button or label, or the buddy label of a field; a control whose look says
+// it another way (an icon, a caption label inside it) is given that name where it is built.
 template <class T> T* Named(T* AControl, const char* AName)
 {
     AControl->setObjectName(QLatin1String(AName));
-    AControl->setAccessibleName(QLatin1String(AName));
     return AControl;
 }
+
+// A caption as a screen reader reads it: its lines as a list ("30 Minuten, 1,50 €"), with
+// ordinary blanks for the non-breaking ones that keep amounts whole on the screen.
+QString SpokenText(const QString& AText);
+
+// Sets the text of a caption label drawn inside a button (lines and a size of its own) and
+// gives the button the same words as its accessible name.
+void SetCaption(QLabel* ACaption, const QString& AText);
+
+// Moves the focus to the next (ANext) or previous control of the tab chain that lies inside
+// AScope, round from its last to its first: Tab stays inside a frame laid over the window. True
+// when the focus is inside AScope afterwards.
+bool FocusNextWithin(QWidget* AScope, bool ANext);
+// Puts the focus on the first control inside AScope that Tab reaches; false when there is none.
+bool FocusFirstWithin(QWidget* AScope);
 
 // The label of our screens. Code that looks for the text of a button finds it
 // by this class ("TLabel"), also through classes derived from it.

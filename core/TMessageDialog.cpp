@@ -133,7 +133,6 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     : QDialog(AHost ? AHost : HostWindow()), FKind(AKind)
 {
     setObjectName(QStringLiteral("MessageDialog"));
-    setAccessibleName(objectName());
     setWindowTitle(DialogTitle(AKind));
     setStyleSheet(KStyle);
 

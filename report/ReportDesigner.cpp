@@ -261,10 +261,6 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addLayout(FBody, 1);
-    // Automation and screen readers find the controls by the names tests use.
-    for (QWidget* widget : findChildren<QWidget*>())
-        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
-            widget->setAccessibleName(widget->objectName());
     syncPanel();
 }
 

@@ -22,6 +22,8 @@ QToolButton* makeButton(QWidget* AParent, const QString& AName, const QString& A
     button->setObjectName(AName);
     button->setText(AText);
     button->setToolTip(AToolTip);
+    // The symbol is what the eye reads; a screen reader says what it does.
+    button->setAccessibleName(AToolTip);
     button->setMinimumSize(44, 44); // touch size
     return button;
 }
@@ -119,10 +121,6 @@ ReportPreview::ReportPreview(QWidget* AParent) : QWidget(AParent)
     layout->addLayout(bar);
     layout->addWidget(FScroll, 1);
     setFocusPolicy(Qt::StrongFocus);
-    // Automation and screen readers find the controls by the names tests use.
-    for (QWidget* widget : findChildren<QWidget*>())
-        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
-            widget->setAccessibleName(widget->objectName());
     updateControls();
 }
 

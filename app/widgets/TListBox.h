@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QList>
+#include <QPushButton>
 #include <QWidget>
-
-class QAbstractButton;
-class QButtonGroup;
-class QPushButton;
 
 namespace zelvo {
 
+// An entry of the list: a checkable button that screen readers read as a menu item.
+class TListBoxItem : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+};
+
 // A touch list of fixed-height entries, each one a button, with at most one
 // selected entry. Entries are real widgets, so each keeps its own name and can
-// be hidden on its own. No scroll bars: the owner sizes the list.
+// be hidden on its own. No scroll bars: the owner sizes the list. (No button
+// group: in one, Qt lets Tab reach only one entry.)
 class TListBox : public QWidget
 {
     Q_OBJECT
@@ -29,8 +36,16 @@ public:
     void setItemIndex(int AIndex);
     void clearSelection() { setItemIndex(-1); }
 
+protected:
+    // Up and Down (Tab and Shift+Tab too) move the focus from entry to entry, round the list,
+    // past those that cannot be chosen; Home and End to the first and the last.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
-    QButtonGroup* FGroup;
+    // The entries that can be chosen now, in list order.
+    QList<QPushButton*> choosable() const;
+
+    QList<QPushButton*> FItems;
     int FItemHeight = 100;
 };
 

@@ -1,6 +1,9 @@
 #include "TMultiView.h"
 
+#include "OrvelControls.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +71,9 @@ void TMultiView::showMaster()
     FDrawer->setGeometry(drawerRect(false));
     show();
     raise();
+    // Opened by a key or a tap, the menu has the focus, so that arrows, Return and Escape work
+    // in it at once.
+    FocusFirstWithin(FDrawer);
     FSlide->setStartValue(drawerRect(false));
     FSlide->setEndValue(drawerRect(true));
     FSlide->start();
@@ -79,6 +85,10 @@ void TMultiView::hideMaster()
         return;
     FShowed = false;
     FSlide->stop();
+    // The focus goes back where the menu came from rather than to what the menu covered.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && FDrawer->isAncestorOf(focus) && FMaster && FMaster->isVisible())
+        FMaster->setFocus(Qt::OtherFocusReason);
     if (!isVisible()) {
         emit hidden();
         return;
@@ -98,6 +108,11 @@ void TMultiView::mousePressEvent(QMouseEvent* AEvent)
 {
     if (!FDrawer->geometry().contains(AEvent->position().toPoint()))
         hideMaster();
+}
+
+bool TMultiView::focusNextPrevChild(bool ANext)
+{
+    return isVisible() ? FocusNextWithin(FDrawer, ANext) : QWidget::focusNextPrevChild(ANext);
 }
 
 void TMultiView::resizeEvent(QResizeEvent*)

@@ -13,7 +13,8 @@ namespace zelvo {
 // same parent as the target) and, while shown, dims it and slides a drawer in
 // from the left. It opens only through its master button: without one,
 // showMaster() does nothing, which is how a page locks the menu. A tap on the
-// dimmed area closes it.
+// dimmed area closes it. While shown it has the focus, which returns to the
+// master button when it closes.
 class TMultiView : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
+    // While the menu is shown, Tab runs round its drawer.
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     QRect drawerRect(bool AOpen) const;

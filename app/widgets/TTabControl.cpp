@@ -13,7 +13,6 @@ TTabItem* TTabControl::addTab(const QString& AName, const QString& AText)
 {
     auto* page = new TTabItem(this);
     page->setObjectName(AName);
-    page->setAccessibleName(AName);
     page->setProperty("Text", AText);
     page->setAttribute(Qt::WA_StyledBackground);
     addWidget(page);

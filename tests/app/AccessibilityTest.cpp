@@ -1,0 +1,432 @@
+// What a screen reader hears and what the keyboard reaches, against the reference server: the
+// accessible tree of every page the counter shows, and a sale and a check made with keys alone.
+
+#include "LoginTestSupport.h"
+#include "OrvelControls.h"
+#include "PrivateCups.h"
+#include "Report.h"
+#include "TAniIndicator.h"
+#include "TListBox.h"
+#include "TMultiView.h"
+#include "TSwitch.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <iostream>
+
+using namespace zelvo;
+using namespace zelvo::test;
+
+namespace {
+
+// What a screen reader announces of an object: its role and its name.
+struct TSpoken
+{
+    QObject* Object;
+    QAccessible::Role Role;
+    QString Name;
+};
+
+// Everything a screen reader reaches from AWidget's interface down, leaving out what is not shown.
+void Walk(QAccessibleInterface* AIface, QList<TSpoken>& AOut)
+{
+    if (!AIface || AIface->state().invisible)
+        return;
+    AOut.append({AIface->object(), AIface->role(), AIface->text(QAccessible::Name)});
+    for (int i = 0; i < AIface->childCount(); ++i)
+        Walk(AIface->child(i), AOut);
+}
+
+QList<TSpoken> Spoken(QWidget* AWidget)
+{
+    QList<TSpoken> out;
+    Walk(QAccessible::queryAccessibleInterface(AWidget), out);
+    return out;
+}
+
+bool Reaches(const QList<TSpoken>& ASpoken, const QObject* AObject)
+{
+    return std::any_of(ASpoken.begin(), ASpoken.end(), [&](const TSpoken& S) { return S.Object == AObject; });
+}
+
+// A name as a program names a control rather than as a person reads it: one word in camel case
+// ("btnLogin", "frmMain"), a word with a number stuck to it ("Layout1", "SpeedButton2") or one
+// with an underscore.
+bool IdentifierLike(const QString& AName)
+{
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    static const QRegularExpression camel(QStringLiteral("[a-z][A-Z]"));
+    static const QRegularExpression numbered(QStringLiteral("^[A-Za-z]*[a-z][A-Za-z]*[0-9]+$"));
+    return !AName.contains(blank) &&
+           (AName.contains(camel) || numbered.match(AName).hasMatch() || AName.contains(u'_'));
+}
+
+// The roles of the controls a person works with or looks at: each needs a name to be told apart.
+bool NeedsName(QAccessible::Role ARole)
+{
+    switch (ARole) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::MenuItem:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::ComboBox:
+    case QAccessible::PageTab:
+    case QAccessible::Graphic:
+    case QAccessible::Table:
+    case QAccessible::List:
+    case QAccessible::ProgressBar:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a screen reader would say wrongly on AWindow: names that are identifiers or the object
+// names of the window's controls, and controls without a name.
+QStringList Faults(QWidget* AWindow)
+{
+    QSet<QString> objectNames;
+    for (const QObject* o : AWindow->findChildren<QObject*>())
+        if (!o->objectName().isEmpty())
+            objectNames.insert(o->objectName());
+    QStringList faults;
+    for (const TSpoken& s : Spoken(AWindow)) {
+        // Entries of lists and tables have no object of their own.
+        const QString where = QStringLiteral("%1 (role %2)").arg(
+            s.Object ? s.Object->objectName() : QStringLiteral("entry"), QString::number(int(s.Role), 16));
+        if (!s.Name.isEmpty() && (IdentifierLike(s.Name) || objectNames.contains(s.Name)))
+            faults.append(QStringLiteral("%1 is named \"%2\"").arg(where, s.Name));
+        if (NeedsName(s.Role) && s.Name.trimmed().isEmpty())
+            faults.append(where + QStringLiteral(" has no name"));
+    }
+    return faults;
+}
+
+class Accessibility : public ProgramRun
+{
+protected:
+    // The window shown and active (keys go to it), the login frame in view.
+    void Started(bool APreview = true)
+    {
+        StartUnits();
+        SeedSettings([&] { SetIni(QStringLiteral("report.preview"), APreview); });
+        ShowWindow();
+        PointAtServer(Server->Port());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    }
+
+    bool Idle() const
+    {
+        return WaitFor([this] { return Window->AniInd->isHidden() && !Window->tcMain->isSliding(); }, 20000);
+    }
+};
+
+// Keys go to the focused control, as a keyboard's do.
+class KeysAlone : public Accessibility
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Accessibility::SetUpTestSuite();
+        try {
+            Cups = std::make_unique<TPrivateCups>();
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        Cups.reset();
+        Accessibility::TearDownTestSuite();
+    }
+
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QWidget* focus = Focus();
+        ASSERT_NE(focus, nullptr) << "no control has the focus";
+        QTest::keyClick(focus, AKey, AModifiers);
+    }
+
+    void Type(const QString& AText)
+    {
+        QWidget* focus = Focus();
+        ASSERT_NE(focus, nullptr) << "no control has the focus";
+        QTest::keyClicks(focus, AText);
+    }
+
+    // Tabs forward until AControl has the focus; false when the round ends without it.
+    bool TabTo(QWidget* AControl)
+    {
+        for (int i = 0; i < 40 && Focus() != AControl; ++i)
+            QTest::keyClick(Focus(), Qt::Key_Tab);
+        return Focus() == AControl;
+    }
+
+    static std::unique_ptr<TPrivateCups> Cups;
+};
+
+std::unique_ptr<TPrivateCups> KeysAlone::Cups;
+
+} // namespace
+
+TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
+{
+    Started();
+    TfraLogin* frame = Frame();
+    // Logged out, the login frame alone is read; the tiles behind it are not.
+    {
+        SCOPED_TRACE("login frame");
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        const QList<TSpoken> spoken = Spoken(Window.get());
+        EXPECT_TRUE(Reaches(spoken, frame->edUser));
+        EXPECT_FALSE(Reaches(spoken, Window->Layout1));
+        EXPECT_FALSE(Reaches(spoken, Window->tcMain));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->btnLogin)->text(QAccessible::Name),
+                  "Anmelden");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->edUser)->text(QAccessible::Name), "Benutzer");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->edPassword)->text(QAccessible::Name),
+                  "Passwort");
+    }
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled() && Frame()->isHidden(); }))
+        << Dialogs->Texts().join(u'\n').toStdString();
+
+    const auto name = [](QWidget* AControl) {
+        return QAccessible::queryAccessibleInterface(AControl)->text(QAccessible::Name);
+    };
+    {
+        SCOPED_TRACE("home page");
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        const QList<TSpoken> spoken = Spoken(Window.get());
+        EXPECT_TRUE(Reaches(spoken, Window->Layout1));
+        EXPECT_FALSE(Reaches(spoken, Window->edTicketCode)) << "a page not shown is read";
+        EXPECT_FALSE(Reaches(spoken, Window->SpeedButton2)) << "a page not shown is read";
+        EXPECT_EQ(name(Window->Layout2), "Ticket Check");
+        EXPECT_EQ(name(Window->btnMenu), "Menü");
+        EXPECT_EQ(name(Window->btnExit), "Beenden");
+        EXPECT_EQ(name(Window->btnBack), "Zurück");
+        // The other pages are not merely marked hidden: they are not there for a screen reader.
+        QAccessibleInterface* pages = QAccessible::queryAccessibleInterface(Window->tcMain);
+        ASSERT_EQ(pages->childCount(), 1);
+        EXPECT_EQ(pages->child(0)->object(), Window->tiTicketMenu);
+        // A control named as the code names it is found.
+        Window->Layout3->setAccessibleName(Window->Layout3->objectName());
+        EXPECT_EQ(Faults(Window.get()), QStringList{"Layout3 (role 2b) is named \"Layout3\""});
+        Window->Layout3->setAccessibleName(QString());
+    }
+    {
+        SCOPED_TRACE("menu");
+        Window->btnMenu->click();
+        ASSERT_TRUE(WaitFor([this] { return Window->MultiView1->isVisible(); }));
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        const QList<TSpoken> spoken = Spoken(Window.get());
+        EXPECT_FALSE(Reaches(spoken, Window->Layout1)) << "the menu covers the tiles";
+        for (QPushButton* entry :
+             {Window->ListBoxItemSales, Window->ListBoxItem2, Window->ListBoxItem3, Window->ListBoxItem5}) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(entry);
+            EXPECT_EQ(item->role(), QAccessible::MenuItem) << entry->text().toStdString();
+            EXPECT_FALSE(item->state().checkable) << entry->text().toStdString();
+            EXPECT_EQ(item->text(QAccessible::Name), entry->text());
+        }
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(Window->ListBoxItem3)
+                        ->actionInterface()
+                        ->actionNames()
+                        .contains(QAccessibleActionInterface::pressAction()));
+        Window->MultiView1->hideMaster();
+    }
+    {
+        SCOPED_TRACE("ticket page");
+        Window->Layout1->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
+            << Dialogs->Texts().join(u'\n').toStdString();
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_FALSE(Reaches(Spoken(Window.get()), Window->Layout1)) << "the home page is read behind";
+        EXPECT_EQ(name(Window->SpeedButton2), "30 Minuten, 1,50 €, Kurz online");
+        EXPECT_EQ(name(Window->SpeedButton4), "120 Minuten, 3,59 €");
+        Window->tbCreateTicketCount->setValue(3);
+        EXPECT_EQ(name(Window->SpeedButton2), "3 x 30 Minuten, 1,50 € / 4,50 €, Kurz online");
+        EXPECT_EQ(name(Window->tbCreateTicketCount), "Anzahl");
+        Window->tbCreateTicketCount->setValue(1);
+    }
+    {
+        SCOPED_TRACE("preview page");
+        Window->SpeedButton3->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
+            << Dialogs->Texts().join(u'\n').toStdString();
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        Window->btnBack->click();
+        ASSERT_TRUE(Idle());
+        Window->btnBack->click();
+        ASSERT_TRUE(Idle());
+    }
+    {
+        SCOPED_TRACE("check page");
+        Window->Layout2->click();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(name(Window->btnCheckCancel), "Ticket prüfen");
+        Window->edTicketCode->setText(QStringLiteral("XXXXXX"));
+        Window->btnCheckCancel->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(Window->rectCheckCancel->isVisible());
+        EXPECT_FALSE(Window->labCheckCancel->text().isEmpty());
+        EXPECT_EQ(name(Window->labCheckCancel), Window->labCheckCancel->text());
+        EXPECT_TRUE(Reaches(Spoken(Window.get()), Window->labCheckCancel));
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        Window->btnBack->click();
+        ASSERT_TRUE(Idle());
+    }
+    {
+        SCOPED_TRACE("options page");
+        Window->btnMenu->click();
+        Window->ListBoxItem3->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Window->tcMain->activeTab(), Window->tiOptions);
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(name(Window->edProxyHost), "Host");
+        EXPECT_EQ(name(Window->swReportPreview), "Vorschau anzeigen");
+        Window->btnBack->click();
+        ASSERT_TRUE(Idle());
+    }
+    {
+        SCOPED_TRACE("sales page");
+        Window->btnMenu->click();
+        Window->ListBoxItemSales->click();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Window->tcMain->activeTab(), Window->tiSales);
+        EXPECT_EQ(Faults(Window.get()), QStringList());
+    }
+}
+
+TEST_F(KeysAlone, ASaleAndACheckWithTheKeyboardOnly)
+{
+    ASSERT_TRUE(Cups) << "CUPS is not running";
+    Started();
+    TfraLogin* frame = Frame();
+    ASSERT_EQ(Focus(), frame->edUser);
+    // Tab runs round the frame and never reaches the tiles behind it.
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 8; ++i) {
+        Key(Qt::Key_Tab);
+        reached.insert(Focus());
+        EXPECT_TRUE(frame->isAncestorOf(Focus())) << Focus()->objectName().toStdString();
+    }
+    EXPECT_TRUE(reached.contains(frame->edPassword));
+    ASSERT_TRUE(TabTo(frame->edUser));
+
+    Type(KDemoUser);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Focus(), frame->edPassword);
+    Type(KDemoPassword);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return Window->btnMenu->isEnabled() && frame->isHidden(); }))
+        << Dialogs->Texts().join(u'\n').toStdString();
+
+    // The home page has the focus; Return opens the tile "Ticket".
+    ASSERT_TRUE(TabTo(Window->Layout1));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
+        << Dialogs->Texts().join(u'\n').toStdString();
+    ASSERT_TRUE(Window->tiCreateTicket->isAncestorOf(Focus()));
+    // Two tickets of the second kind: the count by arrow, the button by Tab and Space.
+    ASSERT_TRUE(TabTo(Window->tbCreateTicketCount));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Window->tbCreateTicketCount->value(), 2);
+    ASSERT_TRUE(TabTo(Window->SpeedButton3));
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
+        << Dialogs->Texts().join(u'\n').toStdString();
+    QStringList codes;
+    for (const PreparedPage& page : Window->TicketBeleg->preparedReport()->pages)
+        for (const ReportObject& object : page.objects)
+            if (object.name == QLatin1String("frxDBDataset1_id"))
+                codes.append(object.text);
+    ASSERT_EQ(codes.size(), 2);
+    ASSERT_TRUE(TabTo(Window->Button1));
+    Key(Qt::Key_Return);
+    const QString printed = Cups->WaitForOnePdf();
+    EXPECT_TRUE(printed.contains(codes[0]) && printed.contains(codes[1])) << printed.toStdString();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
+
+    // Escape goes home; the code of one printed ticket is checked.
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+    ASSERT_TRUE(TabTo(Window->Layout2));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Focus(), Window->edTicketCode);
+    Type(codes[1]);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Window->labCheckCancel->text().startsWith(QStringLiteral("Erstellt: ")))
+        << Window->labCheckCancel->text().toStdString() << " " << Dialogs->Texts().join(u'\n').toStdString();
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+}
+
+TEST_F(KeysAlone, TheMenuOpensWithF10OrAltAndIsWorkedWithArrowsReturnAndEscape)
+{
+    Started();
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled() && Frame()->isHidden(); }));
+    // "Menü" and "Beenden" are in the tab order.
+    ASSERT_TRUE(TabTo(Window->btnMenu));
+    ASSERT_TRUE(TabTo(Window->btnExit));
+
+    for (Qt::Key opener : {Qt::Key_F10, Qt::Key_Alt}) {
+        SCOPED_TRACE(opener == Qt::Key_F10 ? "F10" : "Alt");
+        ASSERT_TRUE(TabTo(Window->Layout2));
+        Key(opener);
+        ASSERT_TRUE(Window->MultiView1->isShowed());
+        EXPECT_EQ(Focus(), Window->ListBoxItemSales);
+        Key(Qt::Key_Down);
+        EXPECT_EQ(Focus(), Window->ListBoxItem2);
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Up);
+        EXPECT_EQ(Focus(), Window->ListBoxItem4) << "round from the first entry to the last";
+        // Tab stays in the menu.
+        for (int i = 0; i < 6; ++i) {
+            Key(Qt::Key_Tab);
+            EXPECT_TRUE(Window->ListBox1->isAncestorOf(Focus())) << Focus()->objectName().toStdString();
+        }
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(Window->MultiView1->isShowed());
+        EXPECT_EQ(Focus(), Window->btnMenu);
+    }
+
+    Key(Qt::Key_F10);
+    ASSERT_EQ(Focus(), Window->ListBoxItemSales);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Focus(), Window->ListBoxItem3);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiOptions);
+    EXPECT_TRUE(Window->tiOptions->isAncestorOf(Focus()))
+        << (Focus() ? Focus()->objectName().toStdString() : "");
+    // Off the home page the menu keys do nothing.
+    Key(Qt::Key_F10);
+    EXPECT_FALSE(Window->MultiView1->isShowed());
+}
