@@ -250,7 +250,7 @@ private:
 
     void Sales()
     {
-        FOp.Step(QStringLiteral("menu entry \"Verkäufe\": today's sales, saved as CSV"));
+        FOp.Step(QStringLiteral("menu entry \"Verkäufe\": today's sales, saved as CSV and as a workbook"));
         Back(KHomePage);
         FOp.Click(Find<QToolButton>("btnMenu"));
         auto* menu = Find<TMultiView>("MultiView1");
@@ -270,19 +270,24 @@ private:
                 QString(page->labSalesSums->text()).replace(u'\n', QStringLiteral(" | ")));
         FOp.Shot(QStringLiteral("10-sales.png"));
 
-        FOp.ExpectMessage(QStringLiteral("sales-csv"));
-        FOp.Click(page->btnSalesCsv);
-        QStringList said;
-        FOp.WaitFor(QStringLiteral("the message where the CSV went"), [&] {
-            said += FOp.TakeMessages();
-            return !said.isEmpty();
-        });
-        const QString csv = SalesExportFile(page->Day().Day, QStringLiteral(".csv"));
-        const QString copy = QDir(FOptions.ShotDir).filePath(QFileInfo(csv).fileName());
-        QFile::remove(copy);
-        if (!said.join(u' ').contains(csv) || !QFile::copy(csv, copy))
-            FOp.Fail(QStringLiteral("the sales page saved no CSV as ") + csv);
-        FOp.Log(QStringLiteral("  the day's sales: ") + copy);
+        // The day as CSV and as a workbook, each copied beside the screenshots.
+        const auto save = [&](QPushButton* AButton, const QString& AExtension, const QString& AWhat) {
+            FOp.ExpectMessage(QStringLiteral("sales-") + AExtension.mid(1));
+            FOp.Click(AButton);
+            QStringList said;
+            FOp.WaitFor(QStringLiteral("the message where the %1 went").arg(AWhat), [&] {
+                said += FOp.TakeMessages();
+                return !said.isEmpty();
+            });
+            const QString file = SalesExportFile(page->Day().Day, AExtension);
+            const QString copy = QDir(FOptions.ShotDir).filePath(QFileInfo(file).fileName());
+            QFile::remove(copy);
+            if (!said.join(u' ').contains(file) || !QFile::copy(file, copy))
+                FOp.Fail(QStringLiteral("the sales page saved no %1 as ").arg(AWhat) + file);
+            FOp.Log(QStringLiteral("  the day's sales: ") + copy);
+        };
+        save(page->btnSalesCsv, QStringLiteral(".csv"), QStringLiteral("CSV"));
+        save(page->btnSalesXlsx, QStringLiteral(".xlsx"), QStringLiteral("workbook"));
     }
 
     // The counter prints on 80 mm roll paper: "Bon (80 mm)" on the options page,

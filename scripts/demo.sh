@@ -5,7 +5,7 @@
 # with a scripted operator) runs under Xvfb and walks the counter's work: login,
 # tickets, preview, printing, check, menu, options, designer, the sales page and
 # tickets on 80 mm roll paper, and the log off with its shift report. It leaves a screenshot of each step, the printed
-# PDF, the roll tickets saved as PDF and the day's sales as CSV in
+# PDF, the roll tickets saved as PDF and the day's sales as CSV and workbook in
 # build/screenshots/ and ends by
 # itself: status 0 when the walk came through, otherwise the failing step is
 # named.
@@ -64,7 +64,7 @@ fi
 # files as the program does.
 cp "$driver" "$run/zelvo"
 mkdir -p "$shots"
-rm -f "$shots"/*.png "$shots/tickets.pdf" "$shots/tickets-roll.pdf" "$shots"/Verkaeufe-*.csv
+rm -f "$shots"/*.png "$shots/tickets.pdf" "$shots/tickets-roll.pdf" "$shots"/Verkaeufe-*.csv "$shots"/Verkaeufe-*.xlsx
 
 # The printer: a private CUPS whose default queue writes PDF files. It needs
 # root; otherwise the program sees no printer at all (never a real one) and
