@@ -280,7 +280,7 @@ bool TfraLogin::ReadAutoLoginKey()
 
 void TfraLogin::ForgetLogin()
 {
-    SetIni(KLoginPassword, QString());
+    SetIniSecret(KLoginPassword, QString());
     SetIni(KDownloadKey, QString());
     SetIni(KDownloadKeyStr, QString());
     if (Dm)
@@ -329,7 +329,7 @@ void TfraLogin::ShowVisibleLogin()
     if (!Switch1->isHidden() && Switch1->isChecked())
         edUser->setText(GetIni(KLoginUser, QString()));
     if (!Switch2->isHidden() && Switch2->isChecked()) {
-        // Kept encoded; an older installation kept it as typed.
+        // In the keyring or kept encoded; an older installation kept it as typed.
         edPassword->setText(GetIniSecret(KLoginPassword));
     }
 
@@ -407,9 +407,8 @@ void TfraLogin::LoginSucceeded()
     SetIni(KSaveUserChecked, Switch1->isChecked());
     SetIni(KSavePasswordChecked, Switch2->isChecked());
     SetIni(KLoginUser, Switch1->isChecked() ? edUser->text() : QString());
-    // A remembered password is a secret: it is stored encoded.
-    SetIni(KLoginPassword,
-           Switch2->isChecked() && !edPassword->text().isEmpty() ? MyEncode(edPassword->text()) : QString());
+    // A remembered password is a secret: it goes to the keyring, or is stored encoded.
+    SetIniSecret(KLoginPassword, Switch2->isChecked() ? edPassword->text() : QString());
     if (AppLock)
         AppLock->hide();
 

@@ -11,6 +11,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "OrvelUtilsSettings.h"
 #include "PirkoMainU.h"
 #include "Report.h"
 #include "SvgIcon.h"
@@ -62,6 +63,9 @@ void TfrmMain::FormActivate()
     ConnectWindowLife();
 
     Dm->Init();
+    // The secrets at rest: from the keyring, and into it when it answers for the first time.
+    if (LoadIniSecrets({QStringLiteral("app.login.password"), QStringLiteral("proxy.password")}))
+        Dm->SaveData(true);
     labVersion->setText(QStringLiteral("Version ") + Dm->GetDatabaseVersionStr());
     LoadAppParams(this);
 

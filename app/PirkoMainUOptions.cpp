@@ -63,15 +63,12 @@ QString StoredProxyPassword()
 
 void StoreProxyPassword(const QString& APassword)
 {
-    if (APassword.isEmpty()) {
-        SetIni(KProxyPassword, QString());
-        return;
-    }
     // Every encoding differs: an unchanged password keeps its stored form, so
     // leaving the page unchanged leaves the settings unchanged.
-    if (!GetIni(KProxyPassword, QString()).isEmpty() && StoredProxyPassword() == APassword)
+    if (!APassword.isEmpty() && !GetIni(KProxyPassword, QString()).isEmpty() &&
+        StoredProxyPassword() == APassword)
         return;
-    SetIni(KProxyPassword, MyEncode(APassword));
+    SetIniSecret(KProxyPassword, APassword);
 }
 
 // Typed proxy fields that a setting cannot hold are refused as a whole, with a warning; the

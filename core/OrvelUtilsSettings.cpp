@@ -69,21 +69,6 @@ int GetIniInt(const QString& AKey, int ADefault)
     return v;
 }
 
-QString GetIniSecret(const QString& AKey)
-{
-    const QString stored = GetIni(AKey, QString());
-    if (stored.isEmpty())
-        return stored;
-    try {
-        return MyDecode(stored);
-    } catch (const std::exception&) {
-        LogI(QStringLiteral("GetIniSecret:") + AKey +
-             QStringLiteral(" was stored in clear; it is encoded now"));
-        SetIni(AKey, MyEncode(stored));
-        return stored;
-    }
-}
-
 bool IsStorableIniValue(const QString& AValue)
 {
     return !AValue.contains(u'|') && !AValue.contains(u'\r') && !AValue.contains(u'\n');

@@ -11,6 +11,8 @@ packages=(
   libcpp-httplib-dev libcups2-dev libgtest-dev libgmock-dev libbenchmark-dev
   # QR codes on tickets; the day's sales as a workbook
   libqrencode-dev libxlsxwriter-dev
+  # secrets at rest in the system keyring (QtKeychain; it opens libsecret for the Secret Service)
+  qtkeychain-qt6-dev libsecret-1-0
   # Qt's own German texts for its standard dialogs (file, colour, font)
   qt6-translations-l10n
   # running and black-box tests
@@ -25,6 +27,8 @@ packages=(
   # real peers for tests: a default printer and an HTTP proxy
   # (cups-filters ships the PPDs of real laser printer models for the printing tests)
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal
+  # a Secret Service on a private D-Bus session for the keyring tests
+  gnome-keyring dbus-daemon
   # a loopback network of their own for the tests that listen on port 80
   iproute2
   # releases: the Debian package (dependencies from dpkg-shlibdeps, the group made by adduser)
