@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTime>
 #include <iterator>
 #include <utility>
 #include <xlsxwriter.h>
