@@ -10,6 +10,7 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "ReleaseBuild.h"
 #include "TAccessible.h"
 #include "TArcGauge.h"
 #include "UpdateInstall.h"
@@ -109,7 +110,7 @@ QString Fetch(HttpClient& AClient, const QString& AUrl, const QString& AFile)
 } // namespace
 
 TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QString& AGroup,
-                           const QString& AAll)
+                           const QString& AAll, const QString& ARunning)
 {
     TUpdateChoice choice;
     QString log;
@@ -126,8 +127,12 @@ TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QStr
         return choice;
     }
 
-    const QString from = UpdateVersionWord(ALast);
+    // The database may have forgotten what is installed (a fresh folder, an empty entry); the
+    // running release has not: it stands in for the last download when it is newer.
+    QString from = UpdateVersionWord(ALast);
     const QString to = UpdateVersionWord(choice.Candidate);
+    if (ARunning.size() == 10 && to.size() == 10 && (from.size() != 10 || from < ARunning))
+        from = ARunning;
     if (from.size() != 10 || to.size() != 10) {
         log += QStringLiteral("Invalid version format;VersionFrom=") + from + QStringLiteral(";VersionTo=") +
                to + QStringLiteral(";Updating...");
@@ -186,9 +191,10 @@ TfraUpdate* TfraUpdate::Check(QWidget* AOwner)
     const QString serialUid = GetIni(QStringLiteral("app.serial.uid"), QString());
     const QString platform = GetPlatformName();
     const QString prefix = QStringLiteral("update.download.");
-    const TUpdateChoice choice = ChooseUpdate(GetIni(KLast, QString()), Offer(prefix + serialUid),
-                                              Offer(prefix + platform + u'.' + serialUid.right(1)),
-                                              Offer(prefix + platform + QStringLiteral(".all")));
+    const TUpdateChoice choice =
+        ChooseUpdate(GetIni(KLast, QString()), Offer(prefix + serialUid),
+                     Offer(prefix + platform + u'.' + serialUid.right(1)),
+                     Offer(prefix + platform + QStringLiteral(".all")), BuildVersionWord());
     if (!choice.StoreAsLast.isEmpty())
         SetIni(KLast, choice.StoreAsLast);
     if (!choice.LogText.isEmpty()) {
@@ -417,6 +423,7 @@ QString TfraUpdate::Install()
     {
         QString Error;
         bool ProgramFolder = false;
+        bool NotNewer = false;
     };
     auto outcome = std::make_shared<TOutcome>();
     const QString archive = ArchiveFile();
@@ -428,6 +435,7 @@ QString TfraUpdate::Install()
         } catch (const EUpdateInstall& e) {
             outcome->Error = e.message();
             outcome->ProgramFolder = e.cause() == TInstallFailure::ProgramFolder;
+            outcome->NotNewer = e.cause() == TInstallFailure::NotNewer;
         } catch (const std::exception& e) {
             outcome->Error = ExceptionMessage(e);
         }
@@ -443,10 +451,11 @@ QString TfraUpdate::Install()
     }
     RestartFile.clear();
     LogRemote(text);
-    const QString reason = outcome->Error.startsWith(QStringLiteral("VerifyFileSignature:"))
-                               ? QStringLiteral("Die Signatur des Updates ist ungültig.")
-                               : QStringLiteral("Das Update-Archiv ist fehlerhaft oder enthält unzulässige "
-                                                "Einträge.");
+    const QString reason =
+        outcome->NotNewer ? QStringLiteral("Es ist nicht neuer als die laufende Version.")
+        : outcome->Error.startsWith(QStringLiteral("VerifyFileSignature:"))
+            ? QStringLiteral("Die Signatur des Updates ist ungültig.")
+            : QStringLiteral("Das Update-Archiv ist fehlerhaft oder enthält unzulässige Einträge.");
     Refuse(QStringLiteral("Das Update wurde abgelehnt: ") + reason, text);
     return text;
 }

@@ -32,9 +32,11 @@ struct TUpdateChoice
     QString StoreAsLast;
 };
 
-// Own, group and ".all" offer, first one that differs (ignoring case) from ALast wins.
+// Own, group and ".all" offer, first one that differs (ignoring case) from ALast wins. With
+// ARunning, the running release's version word, an offer that is not newer than the running build
+// is discarded whatever ALast says (a development build passes none).
 TUpdateChoice ChooseUpdate(const QString& ALast, const QString& AOwn, const QString& AGroup,
-                           const QString& AAll);
+                           const QString& AAll, const QString& ARunning = {});
 
 // The download progress in per cent of AExpected, halves rounded to the even neighbour.
 int DownloadPercent(qint64 AReceived, qint64 AExpected);

@@ -5,7 +5,6 @@
 # named by hand, as no linker records them.
 # Installing and packaging need the program only, not every test program.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-set(ZELVO_VERSION_WORD "" CACHE STRING "version word of the release (10 characters), part of the package version")
 
 install(TARGETS zelvo RUNTIME DESTINATION opt/zelvo)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)

@@ -385,6 +385,7 @@ void HttpClient::applySettings()
     Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    FRedirectsHttpsOnly = false;
     Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // The path goes out as built: a parameter that is exactly "." or ".." is a path segment of its
     // own, which libcurl would otherwise fold away with the one before it.
@@ -459,6 +460,13 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
         applySettings();
     FTransfer = &ATransfer;
     FErrorText[0] = 0;
+    // What began over TLS stays on it: a redirect to plain http would carry the rest of the
+    // exchange (a download to be installed, a session) in clear.
+    const bool httpsOnly = AUrl.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    if (httpsOnly != FRedirectsHttpsOnly) {
+        Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https");
+        FRedirectsHttpsOnly = httpsOnly;
+    }
 
     // A request with headers of its own sends them in a list made for it alone.
     curl_slist* ownHeaders = AExtraHeaders.isEmpty() ? nullptr : headerList(FRequestHeaders + AExtraHeaders);
@@ -511,6 +519,9 @@ HttpResponse HttpClient::perform(const char* AMethod, const QString& AUrl, HttpT
 
     const QString detail =
         FErrorText[0] ? QString::fromUtf8(FErrorText.data()) : QString::fromUtf8(Curl().easy_strerror(code));
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && httpsOnly)
+        throw Exception(
+            QStringLiteral("%1: a redirect away from https was refused (%2)").arg(target, detail));
     throw Exception(QStringLiteral("%1: %2").arg(target, detail));
 }
 

@@ -153,6 +153,8 @@ private:
     // The handle keeps the options between requests: they go to it again only after a change
     // or a new handle, and the header list only after a header changed.
     bool FApplied = false;
+    // Redirects may lead to https only: the request began on https.
+    bool FRedirectsHttpsOnly = false;
     curl_slist* FHeaderList = nullptr;
     // The running request's state, for the callbacks, and libcurl's text of its failure
     // (CURL_ERROR_SIZE bytes).

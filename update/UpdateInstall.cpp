@@ -53,18 +53,33 @@ struct Entry
 
 using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 
-ZipPtr openArchive(const QString& AArchive)
+// A libzip view of the mapped archive; each thread that unpacks has one of its own.
+ZipPtr openArchive(const TMappedArchive& AArchive)
 {
-    int error = 0;
-    zip_t* archive = Zip().open(QFile::encodeName(AArchive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_t details;
+    Zip().error_init(&details);
+    zip_source_t* source = Zip().source_buffer_create(AArchive.Data(), AArchive.Size(), 0, &details);
+    zip_t* archive = source ? Zip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &details) : nullptr;
     if (!archive) {
-        zip_error_t details;
-        Zip().error_init_with_code(&details, error);
+        if (source)
+            Zip().source_free(source);
         const QString text = QString::fromUtf8(Zip().error_strerror(&details));
         Zip().error_fini(&details);
-        fail(QStringLiteral("cannot open the archive %1: %2").arg(AArchive, text));
+        fail(QStringLiteral("cannot open the archive %1: %2").arg(AArchive.FileName(), text));
     }
+    Zip().error_fini(&details);
     return ZipPtr(archive, Zip().discard);
+}
+
+// Only a newer build replaces the running one: an older archive, validly signed once, would
+// bring back what a later release fixed. A development build does not know its place.
+void checkNewer(const QString& AVersion, const QString& ARunningVersion)
+{
+    if (!ARunningVersion.isEmpty() && AVersion <= ARunningVersion)
+        throw EUpdateInstall(QStringLiteral("InstallUpdate: version %1 is not newer than the running build's "
+                                            "version %2")
+                                 .arg(AVersion, ARunningVersion),
+                             TInstallFailure::NotNewer);
 }
 
 // The entry's path inside the program folder, or a refusal. Backslashes count as separators, as
@@ -237,8 +252,8 @@ void syncStaging(const QDir& AStaging)
 
 // Unpacks AFiles into AStaging, on as many threads as there are cores (at most two: unpacking
 // is bound by the disk beyond that). libzip handles are not shared between threads, so each
-// opens the archive for itself. AStep is called on the calling thread, once per file.
-void extractAll(const QString& AArchive, zip_t* AOpened, const QList<const Entry*>& AFiles,
+// has its own over the one mapping. AStep is called on the calling thread, once per file.
+void extractAll(const TMappedArchive& AArchive, zip_t* AOpened, const QList<const Entry*>& AFiles,
                 const QDir& AStaging, const QDir& AProgramDir, const Entry* AProgram,
                 const std::function<void()>& AStep)
 {
@@ -333,8 +348,9 @@ QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatur
                                const QString& AVersion, const QString& AProgramName,
                                const QByteArray& APublicKey)
 {
-    VerifyFileSignature(AArchive, ASignatureFile, AVersion, APublicKey);
-    ZipPtr archive = openArchive(AArchive);
+    TMappedArchive mapped(AArchive);
+    VerifySignature(mapped, ASignatureFile, AVersion, APublicKey);
+    ZipPtr archive = openArchive(mapped);
     const QList<Entry> entries = readEntries(archive.get(), AArchive);
     findProgram(entries, AProgramName);
     checkUnique(entries);
@@ -365,7 +381,8 @@ void PrepareProgramFolder(const QString& AProgramFile)
 
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
                                   const QString& AVersion, const QString& AProgramFile,
-                                  const UpdateInstallProgress& AProgress, const QByteArray& APublicKey)
+                                  const UpdateInstallProgress& AProgress, const QByteArray& APublicKey,
+                                  const QString& ARunningVersion)
 {
     const QFileInfo program(AProgramFile);
     if (!program.isFile())
@@ -373,9 +390,11 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
     const QDir programDir(program.absolutePath());
     const QString programPath = program.absoluteFilePath();
 
-    VerifyFileSignature(AArchive, ASignatureFile, AVersion, APublicKey);
+    checkNewer(AVersion, ARunningVersion);
+    TMappedArchive mapped(AArchive);
+    VerifySignature(mapped, ASignatureFile, AVersion, APublicKey);
 
-    ZipPtr archive = openArchive(AArchive);
+    ZipPtr archive = openArchive(mapped);
     const QList<Entry> entries = readEntries(archive.get(), AArchive);
     const auto programEntry = findProgram(entries, program.fileName());
     checkUnique(entries);
@@ -407,7 +426,7 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
             AProgress(++done, steps);
     };
 
-    extractAll(AArchive, archive.get(), files, staging, programDir, &*programEntry, step);
+    extractAll(mapped, archive.get(), files, staging, programDir, &*programEntry, step);
     syncStaging(staging);
 
     UpdateInstallResult result;

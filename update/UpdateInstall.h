@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exceptions.h"
+#include "ReleaseBuild.h"
 #include "UpdateSignature.h"
 
 #include <QStringList>
@@ -17,11 +18,13 @@ struct UpdateInstallResult
 };
 
 // Why an install stopped: the archive is unfit (damaged, unsafe or incomplete entries, no program
-// file), or the program folder cannot take it (not writable, full, or the running program cannot be
-// kept as "_moved"). A bad signature raises VerifyFileSignature's own error.
+// file), its version is not newer than the running build's, or the program folder cannot take it
+// (not writable, full, or the running program cannot be kept as "_moved"). A bad signature raises
+// VerifyFileSignature's own error.
 enum class TInstallFailure
 {
     Archive,
+    NotNewer,
     ProgramFolder,
 };
 
@@ -49,8 +52,9 @@ QString UpdateStagingFolderName();
 // update is deleted. Raises EUpdateInstall (ProgramFolder) otherwise.
 void PrepareProgramFolder(const QString& AProgramFile);
 
-// Checks a signed update archive as InstallUpdate does before anything moves: the signature over
-// AVersion and the archive (VerifyFileSignature), then every entry (no absolute paths, no "..", no
+// Checks a signed update archive as InstallUpdate does before anything moves, but for its version
+// against the running build's (a release checks its own archive): the signature over AVersion and
+// the archive (VerifyFileSignature), then every entry (no absolute paths, no "..", no
 // links) and the presence of AProgramName at the archive's top. Returns the archive's files.
 // Failures raise Exception with an English text beginning "InstallUpdate:" or "VerifyFileSignature:".
 QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatureFile,
@@ -59,7 +63,10 @@ QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatur
 
 // Installs a signed update archive of version AVersion (the download's version word) over the
 // folder of AProgramFile:
-//  1. the archive must verify against ASignatureFile and AVersion, or nothing is touched;
+//  0. AVersion must sort after ARunningVersion, the running build's word (none: a development
+//     build, which takes any version), or nothing is touched;
+//  1. the archive must verify against ASignatureFile and AVersion, or nothing is touched; it is
+//     opened once, and what is unpacked are the bytes that were verified;
 //  2. every entry is checked (no absolute paths, no "..", no links, the program file included) and
 //     unpacked into the staging folder, or nothing is touched;
 //  3. only then the files are swapped in, each by one atomic rename, the program file last; its
@@ -71,6 +78,7 @@ QStringList CheckUpdateArchive(const QString& AArchive, const QString& ASignatur
 UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASignatureFile,
                                   const QString& AVersion, const QString& AProgramFile,
                                   const UpdateInstallProgress& AProgress = {},
-                                  const QByteArray& APublicKey = ReleasePublicKey());
+                                  const QByteArray& APublicKey = ReleasePublicKey(),
+                                  const QString& ARunningVersion = BuildVersionWord());
 
 } // namespace zelvo

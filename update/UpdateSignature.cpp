@@ -43,60 +43,60 @@ QByteArray readSignature(const QString& AFileName)
     refuse(QStringLiteral("the signature file %1 holds no Ed25519 signature").arg(AFileName));
 }
 
+QString systemError(int AError)
+{
+    return QString::fromLocal8Bit(std::strerror(AError));
+}
+
+} // namespace
+
 // Ed25519 signs the message as a whole, so version and archive must lie in one piece of memory.
 // Instead of copying the archive (tens of megabytes) behind the version, the archive is mapped
 // right behind a page that ends with the version: no copy, and the page cache serves the reads.
-// The archive is the program's own finished download, which nothing shortens while it is read.
-class TSignedMessage
+// The archive is the program's own finished download in its own program folder, which nothing
+// shortens while it is read.
+TMappedArchive::TMappedArchive(const QString& AFile) : FFileName(AFile)
 {
-public:
-    TSignedMessage(const QString& AFile, const QByteArray& AVersion)
-    {
-        const int fd = ::open(QFile::encodeName(AFile).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            refuse(QStringLiteral("cannot read %1: %2")
-                       .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
-        struct stat info;
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            refuse(QStringLiteral("cannot read %1: not a file").arg(AFile));
-        }
-        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        const auto archive = static_cast<size_t>(info.st_size);
-        FLength = page + archive;
-        void* base = ::mmap(nullptr, FLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) {
-            ::close(fd);
-            refuse(QStringLiteral("cannot read %1: %2")
-                       .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        FBase = static_cast<unsigned char*>(base);
-        const bool mapped = archive == 0 || ::mmap(FBase + page, archive, PROT_READ, MAP_PRIVATE | MAP_FIXED,
-                                                   fd, 0) != MAP_FAILED;
+    const int fd = ::open(QFile::encodeName(AFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, systemError(errno)));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse(QStringLiteral("cannot read %1: not a file").arg(AFile));
+    }
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    FSize = static_cast<size_t>(info.st_size);
+    FLength = page + FSize;
+    void* base = ::mmap(nullptr, FLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) {
         const int error = errno;
         ::close(fd);
-        if (!mapped)
-            refuse(QStringLiteral("cannot read %1: %2")
-                       .arg(AFile, QString::fromLocal8Bit(std::strerror(error))));
-        FData = FBase + page - AVersion.size();
-        std::memcpy(FData, AVersion.constData(), static_cast<size_t>(AVersion.size()));
-        FSize = static_cast<size_t>(AVersion.size()) + archive;
+        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, systemError(error)));
     }
-    ~TSignedMessage() { ::munmap(FBase, FLength); }
-    TSignedMessage(const TSignedMessage&) = delete;
-    TSignedMessage& operator=(const TSignedMessage&) = delete;
+    FBase = static_cast<unsigned char*>(base);
+    const bool mapped =
+        FSize == 0 || ::mmap(FBase + page, FSize, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
+    const int error = errno;
+    ::close(fd);
+    if (!mapped) {
+        ::munmap(FBase, FLength);
+        refuse(QStringLiteral("cannot read %1: %2").arg(AFile, systemError(error)));
+    }
+    FData = FBase + page;
+}
 
-    const unsigned char* Data() const { return FData; }
-    size_t Size() const { return FSize; }
+TMappedArchive::~TMappedArchive()
+{
+    ::munmap(FBase, FLength);
+}
 
-private:
-    unsigned char* FBase = nullptr;
-    size_t FLength = 0;
-    unsigned char* FData = nullptr;
-    size_t FSize = 0;
-};
-
-} // namespace
+const unsigned char* TMappedArchive::MessageWith(const QByteArray& AVersion)
+{
+    unsigned char* start = FData - AVersion.size();
+    std::memcpy(start, AVersion.constData(), static_cast<size_t>(AVersion.size()));
+    return start;
+}
 
 QByteArray ReleasePublicKey()
 {
@@ -120,6 +120,13 @@ QString UpdateVersionWord(const QString& AUrl)
 void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, const QString& AVersion,
                          const QByteArray& APublicKey)
 {
+    TMappedArchive archive(AFile);
+    VerifySignature(archive, ASignatureFile, AVersion, APublicKey);
+}
+
+void VerifySignature(TMappedArchive& AArchive, const QString& ASignatureFile, const QString& AVersion,
+                     const QByteArray& APublicKey)
+{
     // A fixed length keeps the boundary between version and archive unambiguous.
     if (AVersion.size() != kVersionSize)
         refuse(QStringLiteral("the download's name carries no version word of %1 characters (\"%2\")")
@@ -131,7 +138,8 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
         refuse(QStringLiteral("the release public key is not a base64 Ed25519 key"));
     const QByteArray signature = readSignature(ASignatureFile);
 
-    const TSignedMessage message(AFile, AVersion.toUtf8());
+    const QByteArray version = AVersion.toUtf8();
+    const unsigned char* message = AArchive.MessageWith(version);
 
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -143,10 +151,10 @@ void VerifyFileSignature(const QString& AFile, const QString& ASignatureFile, co
         refuse(QStringLiteral("the release public key cannot be used"));
     const int verdict =
         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                         kSignatureSize, message.Data(), message.Size());
+                         kSignatureSize, message, static_cast<size_t>(version.size()) + AArchive.Size());
     if (verdict != 1)
         refuse(QStringLiteral("the signature of %1 does not match the release key and version %2")
-                   .arg(AFile, AVersion));
+                   .arg(AArchive.FileName(), AVersion));
 }
 
 } // namespace zelvo

@@ -368,6 +368,43 @@ TEST_F(HttpsTest, PeerAndHostAreVerifiedAgainstTheSystemStoreAndTheExtraCa)
     }
 }
 
+TEST_F(HttpsTest, ARedirectFromHttpsToHttpIsRefusedAndOneWithinHttpsFollowed)
+{
+    LocalHttpServer plain;
+    LocalHttpServer secure(std::make_unique<httplib::SSLServer>(FCertificates->certificate("server").c_str(),
+                                                                FCertificates->key("server").c_str()));
+    plain.server().Get("/update.zip", [](const httplib::Request&, httplib::Response& AResponse) {
+        AResponse.set_content("archive in clear", "application/zip");
+    });
+    plain.server().Get("/up", [&secure](const httplib::Request&, httplib::Response& AResponse) {
+        AResponse.set_redirect(secure.url(QStringLiteral("/echo")).toStdString());
+    });
+    secure.server().Get("/echo", echo);
+    secure.server().Get("/away", [&plain](const httplib::Request&, httplib::Response& AResponse) {
+        AResponse.set_redirect(plain.url(QStringLiteral("/update.zip")).toStdString());
+    });
+    secure.server().Get("/within", [](const httplib::Request&, httplib::Response& AResponse) {
+        AResponse.set_redirect("/echo");
+    });
+    plain.start();
+    secure.start(true);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("download.zip"));
+    HttpClient client;
+    client.setCaFile(FCertificates->caFile());
+    try {
+        client.download(secure.url(QStringLiteral("/away")), file);
+        ADD_FAILURE() << "the download went on over http";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("a redirect away from https was refused"));
+    }
+    EXPECT_THAT(readFile(file).toStdString(), Not(HasSubstr("archive in clear")));
+    EXPECT_EQ(client.get(secure.url(QStringLiteral("/within"))).statusCode, 200);
+    // What begins on plain http may still move up to https.
+    EXPECT_EQ(client.get(plain.url(QStringLiteral("/up"))).statusCode, 200);
+}
+
 TEST_F(HttpsTest, AMissingCaFileIsNamed)
 {
     HttpClient client;

@@ -22,6 +22,8 @@ struct ChoiceCase
     QString candidate;
     QString storeAsLast;
     QString log;
+    // The running release's version word; empty for a development build.
+    QString running = {};
 };
 
 class ChooseUpdateTest : public ::testing::TestWithParam<ChoiceCase>
@@ -31,7 +33,7 @@ class ChooseUpdateTest : public ::testing::TestWithParam<ChoiceCase>
 TEST_P(ChooseUpdateTest, FollowsTheOfferRules)
 {
     const ChoiceCase& c = GetParam();
-    const TUpdateChoice choice = ChooseUpdate(c.last, c.own, c.group, c.all);
+    const TUpdateChoice choice = ChooseUpdate(c.last, c.own, c.group, c.all, c.running);
     EXPECT_EQ(choice.Candidate, c.candidate);
     EXPECT_EQ(choice.StoreAsLast, c.storeAsLast);
     EXPECT_EQ(choice.LogText, c.log);
@@ -67,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "UpdateCheck:DownloadAll;Invalid version format;VersionFrom=202612150;"
                    "VersionTo=2026110101;Updating..."},
         ChoiceCase{"NothingDiffersNothingLogged", V2, V2, "", V2.toUpper(), "", "", ""},
+        // A release build weighs the offer against itself, whatever the database holds.
+        ChoiceCase{"ReleaseWithEmptyLastRefusesAnOlderOffer", "", "", "", V1, "", "",
+                   "UpdateCheck:DownloadAll;Newer version already installed;VersionFrom=2026121501;"
+                   "VersionTo=2026110101;Discarding update",
+                   QStringLiteral("2026121501")},
+        ChoiceCase{"ReleaseWithOlderLastRefusesAnOfferOlderThanItself", V1, "", "",
+                   Url(QStringLiteral("zelvo-2026120101.zip")), "", "",
+                   "UpdateCheck:DownloadAll;Newer version already installed;VersionFrom=2026121501;"
+                   "VersionTo=2026120101;Discarding update",
+                   QStringLiteral("2026121501")},
+        ChoiceCase{"ReleaseTakesItsOwnVersionAsLast", "", "", "", V2, "", V2,
+                   "UpdateCheck:DownloadAll;Same version;Version=2026121501;Discarding update;"
+                   "\"download.last\" renamed",
+                   QStringLiteral("2026121501")},
+        ChoiceCase{"ReleaseInstallsANewerOffer", "", "", "", V2, V2, "",
+                   "UpdateCheck:DownloadAll;Download=" + V2 +
+                       ";VersionFrom=2026110101;VersionTo=2026121501;Updating...",
+                   QStringLiteral("2026110101")},
         ChoiceCase{"NoOffers", V2, "", "", "", "", "", ""}),
     [](const ::testing::TestParamInfo<ChoiceCase>& AInfo) { return std::string(AInfo.param.name); });
 

@@ -284,6 +284,38 @@ TEST_F(UpdateInstallTest, ABadOrMissingSignatureTouchesNothing)
     }
 }
 
+TEST_F(UpdateInstallTest, ARunningReleaseTakesOnlyANewerVersionAndADevelopmentBuildAny)
+{
+    const struct
+    {
+        const char* what;
+        QString running;
+        bool installs;
+    } cases[] = {
+        {"an older archive", QStringLiteral("2612312359"), false},
+        {"the running version again", kVersion, false},
+        {"a newer archive", kOlderVersion, true},
+        {"a development build", QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramFolder();
+        makeSignedArchive(goodEntries());
+        const auto before = snapshot();
+        try {
+            InstallUpdate(archive(), signature(), kVersion, programFile(), {}, FKey.publicKey(), c.running);
+            EXPECT_TRUE(c.installs) << "installed";
+            EXPECT_EQ(readFile(programFile()), kNewProgram);
+        } catch (const EUpdateInstall& e) {
+            EXPECT_FALSE(c.installs) << e.what();
+            EXPECT_EQ(e.cause(), TInstallFailure::NotNewer);
+            EXPECT_THAT(e.what(), HasSubstr("is not newer than the running build's version " +
+                                            c.running.toStdString()));
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+}
+
 // The release script's check: what the installer checks before anything moves, and nothing moves.
 TEST_F(UpdateInstallTest, CheckingAnArchiveRunsTheInstallersChecksAndTouchesNothing)
 {
