@@ -2,7 +2,6 @@
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
-#include "GroupShare.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
@@ -50,7 +49,6 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
             fontConfig.join();
         QFontDatabase::families();
     });
-    ShareNewFilesWithProgramGroup();
     RegisterProgramUnits();
     QTranslator qtTexts;
     int result = 0;

@@ -1,13 +1,7 @@
 # The program's own version: the project version and, in a release build, the version word that
-# offered updates must exceed. A release build refuses to configure without a well-formed word;
-# a development build ignores one and says that it has none.
+# offered updates must exceed (DeploymentSecrets.cmake makes sure a release build has a
+# well-formed one); a development build says that it has none.
 if(ZELVO_RELEASE)
-  string(LENGTH "${ZELVO_VERSION_WORD}" zelvo_length)
-  if(ZELVO_VERSION_WORD STREQUAL "")
-    message(FATAL_ERROR "ZELVO_RELEASE=ON needs ZELVO_VERSION_WORD (10 characters, later releases sort later)")
-  elseif(NOT zelvo_length EQUAL 10 OR ZELVO_VERSION_WORD MATCHES "[-_/. ]")
-    message(FATAL_ERROR "ZELVO_VERSION_WORD \"${ZELVO_VERSION_WORD}\" is not 10 characters without - _ / . or blanks")
-  endif()
   set(zelvo_built_word "${ZELVO_VERSION_WORD}")
 else()
   set(zelvo_built_word "")

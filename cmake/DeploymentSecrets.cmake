@@ -1,6 +1,7 @@
 # Settles ZELVO_APP_KEY, ZELVO_SYS_PASSPHRASE and ZELVO_RELEASE_PUBKEY for the build: the given
 # values, or in a development build the development values for the ones left empty. A release build
-# refuses to configure while any of them is missing, malformed or one of the development values.
+# refuses to configure while any of them is missing, malformed or one of the development values,
+# and while its version word ZELVO_VERSION_WORD is missing or malformed.
 set(zelvo_dev_app_key "ZelvoDevAppKey-ChangeMe-For-Release")
 set(zelvo_dev_sys_passphrase "zelvo-dev-syspass1")
 # The development key pair lives with the test services; its private half signs test archives.
@@ -35,6 +36,12 @@ if(ZELVO_RELEASE)
     if(NOT zelvo_length EQUAL 18)
       list(APPEND zelvo_problems "ZELVO_SYS_PASSPHRASE has ${zelvo_length} characters instead of 18")
     endif()
+  endif()
+  string(LENGTH "${ZELVO_VERSION_WORD}" zelvo_length)
+  if(ZELVO_VERSION_WORD STREQUAL "")
+    list(APPEND zelvo_problems "ZELVO_VERSION_WORD is missing (the release's version word, 10 characters)")
+  elseif(NOT zelvo_length EQUAL 10 OR ZELVO_VERSION_WORD MATCHES "[-_/. ]")
+    list(APPEND zelvo_problems "ZELVO_VERSION_WORD is not 10 characters without - _ / . or blanks")
   endif()
   if(zelvo_problems)
     list(JOIN zelvo_problems "\n  " zelvo_text)

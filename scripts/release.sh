@@ -60,7 +60,6 @@ for value in "$app_key" "$passphrase"; do
   [[ "$value" != *']==]'* ]] || fail "a secret must not contain ]==]"
 done
 
-# Same depth as build/, so that ccache finds the development build's objects.
 mkdir -p "$build"
 chmod 700 "$build"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
@@ -81,6 +80,12 @@ echo "release.sh: building version $version in $build"
 cmake -C "$secrets" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target zelvo --parallel "$(nproc)" >/dev/null
 
+# Only a release build of this version word goes out: a development build trusts the development
+# key, whose private half is in the repository.
+said=$("$build/app/zelvo" --version)
+[[ "$said" == "zelvo "*"+$version" ]] ||
+  fail "$build/app/zelvo is not the release build of version $version: it says \"$said\""
+
 # The installer's layout: the program file "zelvo" at the top of the archive, executable, stripped
 # as the package installs it.
 stage=$build/stage
@@ -90,7 +95,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 archive=$out/zelvo-$version.zip
 rm -f "$archive" "$archive.sig"
-(cd "$stage/opt/zelvo" && zip -q -X "$archive" zelvo)
+(cd "$stage/usr/lib/zelvo" && zip -q -X "$archive" zelvo)
 "$root/scripts/test-services/sign-update.sh" "$archive" "$key"
 
 # The built program checks what it would check before installing the update.

@@ -1,6 +1,5 @@
 #include "SqliteDb.h"
 
-#include "GroupShare.h"
 #include "SqliteLibrary.h"
 
 #include <QStringList>
@@ -75,10 +74,6 @@ void TSqliteConnection::Open()
     }
     FDb = db;
     Sqlite().extended_result_codes(FDb, 1);
-    // SQLite makes a new database file 0644 whatever the umask; in the program folder of a package
-    // installation the other operators must be able to write it too (its journals follow its mode).
-    ShareFileWithFolderGroup(file);
-
     try {
         bool ok = false;
         const int timeout = Param(QStringLiteral("BusyTimeout")).toInt(&ok);

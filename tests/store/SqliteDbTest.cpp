@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zelvo;
@@ -129,31 +128,6 @@ TEST_F(StoreSqlite, ReadOnlyFolderFailsAtOpen)
     conn.SetParam(QStringLiteral("Database"), Path(QStringLiteral("ro/database.db")));
     EXPECT_THROW(conn.Open(), ESqliteError);
     QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// In a set-group-ID folder with group write (the program folder of the Debian package) a new
-// database and its journal are writable for the group's other members; elsewhere SQLite's own mode
-// stays.
-TEST_F(StoreSqlite, NewDatabaseInAGroupSharedFolderIsWritableForTheGroup)
-{
-    const struct
-    {
-        const char* Folder;
-        mode_t Mode;
-        bool GroupWrites;
-    } cases[] = {{"shared", 02775, true}, {"plain", 0775, false}, {"setgid-readonly", 02755, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Folder);
-        const QString folder = Path(QString::fromLatin1(c.Folder));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.Mode), 0);
-        TSqliteConnection conn;
-        Open(conn, QString::fromLatin1(c.Folder) + QStringLiteral("/database.db"));
-        ExecSql(&conn, QStringLiteral("create table t (a)"));
-        struct stat info;
-        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/database.db")).constData(), &info), 0);
-        EXPECT_EQ((info.st_mode & S_IWGRP) != 0, c.GroupWrites);
-    }
 }
 
 TEST_F(StoreSqlite, ParametersBindByNameWithoutRegardToCase)
