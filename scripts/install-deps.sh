@@ -31,8 +31,9 @@ packages=(
   gnome-keyring dbus-daemon
   # a loopback network of their own for the tests that listen on port 80
   iproute2
-  # releases: the Debian package (dependencies from dpkg-shlibdeps, the group made by adduser)
-  dpkg-dev adduser
+  # releases: the Debian package (dependencies from dpkg-shlibdeps, hardening flags from
+  # dpkg-buildflags) and its check with lintian
+  dpkg-dev lintian
 )
 
 missing=()

@@ -1,112 +1,23 @@
 // Releases from outside: the release option of the build refuses to configure without its
-// secrets; scripts/release.sh, given a fresh key pair, makes a release build, an update archive
-// that build accepts (and look-alikes it refuses), and a Debian package that installs on this
-// machine, starts under Xvfb for a member of the group "zelvo", keeps its database on removal and
-// leaves nothing on purge.
+// secrets and version word; scripts/release.sh, given a fresh key pair, makes a release build, an
+// update archive that build accepts (and look-alikes it refuses), and a Debian package, which
+// PackageCheck.cpp installs on this machine.
+
+#include "ReleaseTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
-#include <cerrno>
-#include <csignal>
-#include <functional>
 #include <gmock/gmock.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
+using namespace zelvo::test;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-const QString KVersion = QStringLiteral("2612142100");
-// The operator's system user is this run's own (another suite may run beside it); one left by an
-// interrupted run carries the number of a test process that has ended.
-const QString KOperatorPrefix = QStringLiteral("zelvo-test-operator-");
-const QString KOperator = KOperatorPrefix + QString::number(getpid());
-
-QString SourceDir()
-{
-    return qEnvironmentVariable("ZELVO_SOURCE_DIR");
-}
-
-struct TRun
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-    std::string Told() const { return (Out + Err).right(4000).toStdString(); }
-};
-
-// Runs a program to its end; the environment is this one's with AEnv added.
-TRun RunProgram(const QString& AProgram, const QStringList& AArgs, const QStringList& AEnv = {},
-                int AMs = 600000)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : AEnv)
-        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    process.setProcessEnvironment(env);
-    process.start(AProgram, AArgs);
-    TRun run;
-    if (!process.waitForStarted(10000)) {
-        run.Err = AProgram + QStringLiteral(" does not start");
-        return run;
-    }
-    if (!process.waitForFinished(AMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        run.Err = AProgram + QStringLiteral(" did not end in time\n");
-    }
-    run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.Err += QString::fromLocal8Bit(process.readAllStandardError());
-    run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
-}
-
-bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
-{
-    for (int waited = 0; !ACondition(); waited += 200) {
-        if (waited > AMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
-
-// Operators that interrupted runs left behind, named for test processes that no longer run.
-QStringList LeftoverOperators()
-{
-    QStringList names;
-    setpwent();
-    while (const passwd* user = getpwent()) {
-        const QString name = QString::fromLocal8Bit(user->pw_name);
-        bool number = false;
-        const pid_t pid =
-            name.startsWith(KOperatorPrefix) ? name.mid(KOperatorPrefix.size()).toInt(&number) : 0;
-        if (number && (pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)))
-            names.append(name);
-    }
-    endpwent();
-    return names;
-}
-
-// Installed, or removed with its configuration left: dpkg knows of it.
-bool PackageOnMachine()
-{
-    const QString status =
-        RunProgram(QStringLiteral("dpkg-query"),
-                   {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("zelvo")})
-            .Out;
-    return !status.isEmpty() && !status.contains(QStringLiteral("not-installed"));
-}
 
 TEST(ReleaseConfigure, RefusesWithoutTheReleaseSecretsAndNamesWhatIsWrong)
 {
@@ -124,12 +35,19 @@ TEST(ReleaseConfigure, RefusesWithoutTheReleaseSecretsAndNamesWhatIsWrong)
     } cases[] = {
         {"nothing given",
          {},
-         {"ZELVO_RELEASE_PUBKEY is missing", "ZELVO_APP_KEY is missing", "ZELVO_SYS_PASSPHRASE is missing"},
+         {"ZELVO_RELEASE_PUBKEY is missing", "ZELVO_APP_KEY is missing", "ZELVO_SYS_PASSPHRASE is missing",
+          "ZELVO_VERSION_WORD is missing"},
          {}},
         {"pass phrase missing",
-         {"-DZELVO_RELEASE_PUBKEY=" + goodKey, "-DZELVO_APP_KEY=release-app-key"},
+         {"-DZELVO_RELEASE_PUBKEY=" + goodKey, "-DZELVO_APP_KEY=release-app-key",
+          "-DZELVO_VERSION_WORD=" + KVersion},
          {"ZELVO_SYS_PASSPHRASE is missing"},
-         {"ZELVO_RELEASE_PUBKEY", "ZELVO_APP_KEY"}},
+         {"ZELVO_RELEASE_PUBKEY", "ZELVO_APP_KEY", "ZELVO_VERSION_WORD"}},
+        {"version word missing",
+         {"-DZELVO_RELEASE_PUBKEY=" + goodKey, "-DZELVO_APP_KEY=release-app-key",
+          "-DZELVO_SYS_PASSPHRASE=zelvo-test-pass-18"},
+         {"ZELVO_VERSION_WORD is missing"},
+         {"ZELVO_RELEASE_PUBKEY", "ZELVO_APP_KEY", "ZELVO_SYS_PASSPHRASE"}},
         {"development values",
          {"-DZELVO_RELEASE_PUBKEY=" + devKey, "-DZELVO_APP_KEY=ZelvoDevAppKey-ChangeMe-For-Release",
           "-DZELVO_SYS_PASSPHRASE=zelvo-dev-syspass1"},
@@ -138,8 +56,9 @@ TEST(ReleaseConfigure, RefusesWithoutTheReleaseSecretsAndNamesWhatIsWrong)
          {}},
         {"malformed values",
          {"-DZELVO_RELEASE_PUBKEY=not a key", "-DZELVO_APP_KEY=release-app-key",
-          "-DZELVO_SYS_PASSPHRASE=seventeen-chars!!"},
-         {"ZELVO_RELEASE_PUBKEY is not base64", "ZELVO_SYS_PASSPHRASE has 17 characters instead of 18"},
+          "-DZELVO_SYS_PASSPHRASE=seventeen-chars!!", "-DZELVO_VERSION_WORD=26.12.2026"},
+         {"ZELVO_RELEASE_PUBKEY is not base64", "ZELVO_SYS_PASSPHRASE has 17 characters instead of 18",
+          "ZELVO_VERSION_WORD is not 10 characters"},
          {"ZELVO_APP_KEY"}},
     };
     for (const auto& c : cases) {
@@ -157,6 +76,24 @@ TEST(ReleaseConfigure, RefusesWithoutTheReleaseSecretsAndNamesWhatIsWrong)
         for (const QString& name : c.NotNamed)
             EXPECT_THAT(told.toStdString(), Not(HasSubstr((name + QStringLiteral(" is")).toStdString())));
     }
+}
+
+TEST(ReleasePackage, ADevelopmentBuildIsNeitherPackagedNorOfAKnownVersion)
+{
+    const QString build = qEnvironmentVariable("ZELVO_BINARY_DIR");
+    QTemporaryDir out;
+    const TRun cpack =
+        RunProgram(QStringLiteral("cpack"),
+                   {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                    build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+    EXPECT_NE(cpack.Exit, 0) << cpack.Told();
+    EXPECT_THAT(cpack.Err.toStdString(), HasSubstr("this is a development build"));
+    EXPECT_TRUE(QDir(out.path()).entryList({QStringLiteral("*.deb")}).isEmpty());
+
+    const TRun version = RunProgram(build + QStringLiteral("/app/zelvo"), {QStringLiteral("--version")},
+                                    {QStringLiteral("DISPLAY="), QStringLiteral("QT_QPA_PLATFORM=xcb")});
+    EXPECT_EQ(version.Exit, 0) << version.Told();
+    EXPECT_THAT(version.Out.toStdString(), HasSubstr("(development build: its version word is unknown)"));
 }
 
 class ReleaseScript : public ::testing::Test
@@ -211,8 +148,6 @@ protected:
         return copy;
     }
 
-    void CheckPackage();
-
     QTemporaryDir FDir;
 };
 
@@ -256,131 +191,7 @@ TEST_F(ReleaseScript, MakesAnArchiveTheReleaseBuildAcceptsAndAPackageThatInstall
                     HasSubstr("does not match the release key and version 2612312359"));
     }
 
-    CheckPackage();
-}
-
-// Installs the package with apt, starts the installed program as an operator, removes and purges
-// it; whatever the test added to the machine goes again, also when it fails half way.
-void ReleaseScript::CheckPackage()
-{
-    // The package is the machine's: one test of it at a time, whichever checkout runs it.
-    QLockFile machineLock(QDir::temp().filePath(QStringLiteral("zelvo-test-package.lock")));
-    machineLock.setStaleLockTime(0);
-    ASSERT_TRUE(machineLock.lock());
-    for (const QString& leftover : LeftoverOperators())
-        RunProgram(QStringLiteral("userdel"), {leftover});
-    if (PackageOnMachine() || QFileInfo::exists(QStringLiteral("/opt/zelvo")))
-        GTEST_SKIP() << "a zelvo package or /opt/zelvo is on this machine already; the test leaves it alone";
-    const QStringList packages = QDir(Path(QStringLiteral("out"))).entryList({QStringLiteral("zelvo_*.deb")});
-    ASSERT_EQ(packages.size(), 1);
-    const QString package = Path(QStringLiteral("out/")) + packages.first();
-
-    const bool groupExisted = getgrnam("zelvo") != nullptr;
-    const QStringList apt{QStringLiteral("DEBIAN_FRONTEND=noninteractive")};
-    const QStringList aptOptions{QStringLiteral("-y"), QStringLiteral("-q"), QStringLiteral("-o"),
-                                 QStringLiteral("DPkg::Lock::Timeout=300")};
-    struct TCleanup
-    {
-        std::function<void()> Undo;
-        ~TCleanup() { Undo(); }
-    } cleanup{[&] {
-        if (PackageOnMachine())
-            RunProgram(QStringLiteral("dpkg"), {QStringLiteral("--purge"), QStringLiteral("zelvo")});
-        RunProgram(QStringLiteral("userdel"), {KOperator});
-        if (!groupExisted)
-            RunProgram(QStringLiteral("groupdel"), {QStringLiteral("zelvo")});
-    }};
-
-    const TRun install =
-        RunProgram(QStringLiteral("apt-get"),
-                   aptOptions + QStringList{QStringLiteral("install"),
-                                            QStringLiteral("--no-install-recommends"), package},
-                   apt);
-    ASSERT_EQ(install.Exit, 0) << install.Told();
-    EXPECT_EQ(QFileInfo(QStringLiteral("/usr/bin/zelvo")).symLinkTarget(),
-              QStringLiteral("/opt/zelvo/zelvo"));
-    for (const char* file : {"/usr/share/applications/example.zelvo.Zelvo.desktop",
-                             "/usr/share/icons/hicolor/scalable/apps/zelvo.svg",
-                             "/usr/share/metainfo/example.zelvo.Zelvo.metainfo.xml"})
-        EXPECT_TRUE(QFileInfo::exists(QString::fromLatin1(file))) << file;
-    const group* zelvo = getgrnam("zelvo");
-    ASSERT_NE(zelvo, nullptr) << "the package makes the group";
-    const gid_t zelvoGid = zelvo->gr_gid;
-    const QFileInfo folder(QStringLiteral("/opt/zelvo"));
-    EXPECT_EQ(folder.groupId(), zelvoGid);
-    EXPECT_TRUE(folder.permissions().testFlag(QFileDevice::WriteGroup));
-
-    // An operator: a member of the group, with a home of its own.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const TRun user = RunProgram(QStringLiteral("useradd"),
-                                 {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                                  QStringLiteral("--home-dir"), home.path(), QStringLiteral("--groups"),
-                                  QStringLiteral("zelvo"), QStringLiteral("--shell"),
-                                  QStringLiteral("/usr/sbin/nologin"), KOperator});
-    ASSERT_EQ(user.Exit, 0) << user.Told();
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    ASSERT_EQ(RunProgram(QStringLiteral("chown"), {QStringLiteral("-R"), KOperator, home.path()}).Exit, 0);
-
-    QProcess display;
-    display.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-ac"),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-    ASSERT_TRUE(display.waitForStarted(5000) && display.waitForReadyRead(10000)) << "Xvfb does not start";
-    const QString displayName = u':' + QString::fromLatin1(display.readLine()).trimmed();
-
-    QProcess program;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("DISPLAY"), displayName);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    // The print system the suite chose, never the machine's own scheduler.
-    if (qEnvironmentVariableIsSet("CUPS_SERVER"))
-        env.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    // setpriv runs the program itself in this process, with the operator's groups.
-    program.start(QStringLiteral("setpriv"),
-                  {QStringLiteral("--reuid=") + KOperator, QStringLiteral("--regid=") + KOperator,
-                   QStringLiteral("--init-groups"), QStringLiteral("--"), QStringLiteral("/usr/bin/zelvo")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const QString database = QStringLiteral("/opt/zelvo/database.db");
-    const bool created = WaitUntil([&] { return QFileInfo(database).size() > 0; }, 120000);
-    const bool running = program.state() == QProcess::Running;
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
-    display.terminate();
-    display.waitForFinished(5000);
-    ASSERT_TRUE(created) << "no database in /opt/zelvo; the program said:\n"
-                         << program.readAll().right(3000).toStdString();
-    EXPECT_TRUE(running) << program.readAll().right(3000).toStdString();
-    EXPECT_EQ(QFileInfo(database).groupId(), zelvoGid) << "files in the folder join the group";
-    EXPECT_TRUE(QFileInfo(database).permissions().testFlag(QFileDevice::WriteGroup))
-        << "the other operators may write the database";
-    QFile log(home.filePath(QStringLiteral("Documents/zelvo.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
-    EXPECT_THAT(log.readAll().toStdString(), HasSubstr("I Build:Release"));
-
-    const TRun remove =
-        RunProgram(QStringLiteral("apt-get"),
-                   aptOptions + QStringList{QStringLiteral("remove"), QStringLiteral("zelvo")}, apt);
-    ASSERT_EQ(remove.Exit, 0) << remove.Told();
-    EXPECT_TRUE(QFileInfo::exists(database)) << "removing keeps the database";
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/opt/zelvo/zelvo")));
-    EXPECT_FALSE(QFileInfo(QStringLiteral("/usr/bin/zelvo")).isSymLink());
-
-    const TRun purge =
-        RunProgram(QStringLiteral("apt-get"),
-                   aptOptions + QStringList{QStringLiteral("purge"), QStringLiteral("zelvo")}, apt);
-    ASSERT_EQ(purge.Exit, 0) << purge.Told();
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/opt/zelvo"))) << "purging removes the folder";
+    CheckPackage(Path(QStringLiteral("out")), Path(QStringLiteral("release.pem")));
 }
 
 } // namespace
