@@ -119,6 +119,9 @@ void WriteValue(rapidjson::Writer<rapidjson::StringBuffer>& AWriter, const TJson
 // when the sender escapes it.
 QByteArray ToAsciiBytes(const QString& AText)
 {
+    // A reply is nearly always ASCII, which Qt checks and converts vectorised.
+    if (QtPrivate::isAscii(AText))
+        return AText.toLatin1();
     QByteArray bytes(AText.size(), Qt::Uninitialized);
     const QChar* in = AText.constData();
     char* out = bytes.data();
@@ -254,15 +257,15 @@ void AppendNumber(QString& ARow, const char* AText, qsizetype ALength)
 // Appends a JSON string's text without the cell delimiter "|".
 void AppendCellText(QString& ARow, const char* AText, qsizetype ALength)
 {
-    bool ascii = true;
-    for (qsizetype i = 0; ascii && i < ALength; ++i)
-        ascii = static_cast<unsigned char>(AText[i]) < 0x80;
-    if (!ascii) {
-        ARow.append(QString::fromUtf8(AText, ALength).remove(QLatin1Char('|')));
-        return;
-    }
+    const qsizetype rowLength = ARow.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < ALength; ++i) {
+        if (static_cast<unsigned char>(AText[i]) >= 0x80) {
+            // Escaped characters beyond ASCII arrive as UTF-8.
+            ARow.truncate(rowLength);
+            ARow.append(QString::fromUtf8(AText, ALength).remove(QLatin1Char('|')));
+            return;
+        }
         if (AText[i] == '|') {
             ARow.append(QLatin1StringView(AText + start, i - start));
             start = i + 1;
@@ -587,11 +590,13 @@ bool TStringTable::FromJson(const QString& AName, const QString& AJson)
 
 bool TStringTable::FromJsonDefault(const QString& AJson, bool ABareArray)
 {
-    const QByteArray bytes = ToAsciiBytes(AJson);
-    rapidjson::MemoryStream stream(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Parsed in place: the strings are read where they stand instead of being copied first.
+    QByteArray bytes = ToAsciiBytes(AJson);
+    rapidjson::InsituStringStream stream(bytes.data());
     rapidjson::Reader reader;
     TDefaultFormReader form(ColDelimiter(), ABareArray);
-    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     const bool valid = !reader.Parse<flags>(stream, form).IsError();
     if (valid && form.Broken() == TDefaultFormReader::TBreak::NotObject)
         InvalidCast();

@@ -114,7 +114,7 @@ int main(int argc, char** argv)
                             std::string("BM_IndexOfByColumn/") + rows, std::string("BM_IndexOfRow/") + rows,
                             3.0);
     }
-    reporter.PrintRatio("FromJson vs plain RapidJSON parse", "BM_FromJson", "BM_RapidJsonParse", 3.0);
+    reporter.PrintRatio("FromJson vs plain RapidJSON parse", "BM_FromJson", "BM_RapidJsonParse", 1.3);
     benchmark::Shutdown();
     return 0;
 }

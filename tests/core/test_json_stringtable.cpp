@@ -77,6 +77,8 @@ TEST(JsonDefaultForm, NonAsciiCharactersBecomeQuestionMarksUnlessEscaped)
 {
     EXPECT_EQ(ReadDefault(R"([{"Ort": "München"}])").Rows, QStringList({"M?nchen"}));
     EXPECT_EQ(ReadDefault(R"([{"Ort": "M\u00fcnchen"}])").Rows, QStringList({"München"}));
+    EXPECT_EQ(ReadDefault(R"([{"a": "x|y", "b": "p|q\u00fcr|"}])").Rows, QStringList({"xy|pqür"}))
+        << "an escaped character after a bar keeps the cells before it";
     EXPECT_EQ(ReadDefault(R"([{"Stra\u00dfe": 1}])").Columns, QStringList({"Straße"}));
 }
 
