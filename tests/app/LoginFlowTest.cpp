@@ -168,6 +168,10 @@ TEST_F(LoginFlow, AutomaticLoginKeyIsUsedOnlyWhenFreshAndComplete)
             EXPECT_TRUE(AppRestClient == nullptr) << "no connection before the operator logs in";
         }
         EXPECT_EQ(Dialogs->Texts(), c.Dialog.isEmpty() ? QStringList() : QStringList{c.Dialog});
+        // Used or not, the key serves no second login: it is gone from the database.
+        EXPECT_TRUE(StoredSetting(DatabaseFile(), QStringLiteral("app.update.download.key"))
+                        .value_or(QString())
+                        .isEmpty());
         EndRun();
     }
 }
