@@ -16,6 +16,7 @@
 #include "TicketTemplate.h"
 #include "UserDataSet.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -40,6 +41,17 @@ QPushButton* Button(QWidget* AParent, const char* AName, const QString& AText)
     auto* b = Named(new QPushButton(AText, AParent), AName);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// "06:00–11:30 anna@zelvo.example"; a shift still running: "ab 18:00 …".
+QString ShiftText(const TShift& AShift)
+{
+    const QString from = AShift.Started.mid(11, 5);
+    QString text = AShift.Ended.isEmpty() ? QStringLiteral("ab ") + from
+                                          : from + QChar(0x2013) + AShift.Ended.mid(11, 5);
+    if (!AShift.User.isEmpty())
+        text += u' ' + AShift.User;
+    return text;
 }
 
 QString DayText(const QDate& ADay)
@@ -111,6 +123,15 @@ void TfraSales::Build()
     picker->addWidget(edSalesDay);
     picker->addWidget(btnSalesNextDay);
     picker->addWidget(btnSalesToday);
+    picker->addSpacing(16);
+    labSalesShift = Named(new TLabel(QStringLiteral("Schicht"), list), "labSalesShift");
+    labSalesShift->setAccessibleName(labSalesShift->text());
+    cbSalesShift = Named(new QComboBox(list), "cbSalesShift");
+    cbSalesShift->setAccessibleName(QStringLiteral("Schicht"));
+    cbSalesShift->setMinimumWidth(260);
+    labSalesShift->setBuddy(cbSalesShift);
+    picker->addWidget(labSalesShift);
+    picker->addWidget(cbSalesShift);
     picker->addStretch();
     page->addLayout(picker);
 
@@ -179,6 +200,10 @@ void TfraSales::Build()
     connect(btnSalesPrevDay, &QPushButton::clicked, this, [this] { ShowDay(FDay.Day.addDays(-1)); });
     connect(btnSalesNextDay, &QPushButton::clicked, this, [this] { ShowDay(FDay.Day.addDays(1)); });
     connect(btnSalesToday, &QPushButton::clicked, this, [this] { ShowDay(QDate::currentDate()); });
+    connect(cbSalesShift, &QComboBox::currentIndexChanged, this, [this] {
+        pgSales->setCurrentIndex(0);
+        Load();
+    });
     connect(edSalesDay, &QDateEdit::dateChanged, this, [this](const QDate& ADay) {
         if (ADay != FDay.Day)
             ShowDay(ADay);
@@ -219,7 +244,10 @@ void TfraSales::Load()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         TSalesJournal journal(*GetConn());
-        FDay.Sales = journal.LoadDay(FDay.Day);
+        LoadShifts(journal);
+        const int shift = cbSalesShift->currentIndex() - 1;
+        FDay.Sales = shift >= 0 ? journal.LoadRange(FShifts[shift].Started, FShifts[shift].Ended)
+                                : journal.LoadDay(FDay.Day);
     } catch (const std::exception& e) {
         FDay.Sales.clear();
         LogE(QStringLiteral("Sales.Load:") + ExceptionMessage(e));
@@ -230,6 +258,21 @@ void TfraSales::Load()
     ShowSums();
     btnSalesReprint->setEnabled(false);
     EndProgress(FBusy);
+}
+
+void TfraSales::LoadShifts(TSalesJournal& AJournal)
+{
+    const int chosen = cbSalesShift->currentIndex() - 1;
+    const qint64 id = chosen >= 0 && chosen < FShifts.size() ? FShifts[chosen].Id : 0;
+    FShifts = AJournal.LoadShifts(FDay.Day);
+    const QSignalBlocker block(cbSalesShift);
+    cbSalesShift->clear();
+    cbSalesShift->addItem(QStringLiteral("Ganzer Tag"));
+    for (const TShift& shift : FShifts) {
+        cbSalesShift->addItem(ShiftText(shift));
+        if (shift.Id == id)
+            cbSalesShift->setCurrentIndex(cbSalesShift->count() - 1);
+    }
 }
 
 void TfraSales::ShowSums()

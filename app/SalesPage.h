@@ -1,7 +1,8 @@
 #pragma once
 
 // The page "Verkäufe": the sold tickets of one day from the sales journal,
-// newest first, with counts and sums per kind and in total, a day picker,
+// newest first, with counts and sums per kind and in total, a day picker and
+// the choice of one shift of that day,
 // reprints through the print template in use and the export of the day as
 // CSV, workbook (.xlsx) and PDF into the documents folder.
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
 class QDateEdit;
 class QPushButton;
 class QStackedWidget;
@@ -46,6 +48,9 @@ public:
     QDateEdit* edSalesDay;
     QPushButton* btnSalesNextDay;
     QPushButton* btnSalesToday;
+    TLabel* labSalesShift;
+    // "Ganzer Tag", then each shift that began that day.
+    QComboBox* cbSalesShift;
     QTableView* grdSales;
     TLabel* labSalesSums;
     QPushButton* btnSalesReprint;
@@ -65,6 +70,8 @@ public:
 private:
     void Build();
     void Load();
+    // Fills cbSalesShift with the shifts of the day, keeping the one chosen.
+    void LoadShifts(TSalesJournal& AJournal);
     void ShowSums();
     // Prints the prepared reprint; true when the printer took it.
     bool PrintReprint();
@@ -73,6 +80,7 @@ private:
     QWidget* FBusy;
     TSalesModel* FModel;
     TSalesDay FDay;
+    QList<TShift> FShifts;
     // The reprint: the ticket template over the selected sales.
     Report* FReprint;
     std::unique_ptr<UserDataSet> FReprintData;

@@ -15,6 +15,7 @@
 #include "TAniIndicator.h"
 #include "UserDataSet.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
@@ -307,6 +308,48 @@ TEST_F(Sales, ThePageListsADayNewestFirstWithItsSumsAndExportsIt)
     Page()->edSalesDay->setDate(today.addDays(-2));
     EXPECT_TRUE(PageCodes().isEmpty());
     EXPECT_EQ(Page()->labSalesSums->text(), QStringLiteral("Gesamt – 0 Tickets: 0,00 €"));
+}
+
+TEST_F(Sales, TheChoiceSchichtShowsOneShiftOfTheDay)
+{
+    StartUnits();
+    ShowWindow();
+    const QDate today = QDate::currentDate();
+    const QString day = today.toString(Qt::ISODate) + u' ';
+    Seed(today, {{"08:00:00.000", "ANNA", 60, 25000, TPrintState::Printed},
+                 {"10:00:00.000", "BETWEEN", 60, 25000, TPrintState::Printed},
+                 {"13:00:00.000", "BEN", 120, 35900, TPrintState::Printed}});
+    TShift anna{0, day + "07:00:00.000", {}, QStringLiteral("anna@zelvo.example"), "7", "42"};
+    TShift ben{0, day + "12:00:00.000", {}, QStringLiteral("ben@zelvo.example"), "7", "43"};
+    TSalesJournal journal(*GetConn());
+    journal.StartShift(anna);
+    journal.EndShift(anna.Id, day + "09:00:00.000");
+    journal.StartShift(ben);
+
+    Window->ListBoxItemSales->click();
+    QStringList choices;
+    for (int i = 0; i < Page()->cbSalesShift->count(); ++i)
+        choices.append(Page()->cbSalesShift->itemText(i));
+    EXPECT_EQ(choices,
+              QStringList({"Ganzer Tag", "07:00–09:00 anna@zelvo.example", "ab 12:00 ben@zelvo.example"}));
+    EXPECT_EQ(Page()->cbSalesShift->accessibleName(), QStringLiteral("Schicht"));
+    EXPECT_EQ(PageCodes(), QStringList({"BEN", "BETWEEN", "ANNA"}));
+
+    Page()->cbSalesShift->setCurrentIndex(1);
+    EXPECT_EQ(PageCodes(), QStringList({"ANNA"}));
+    EXPECT_EQ(Page()->labSalesSums->text(),
+              QStringLiteral("60 Minuten – 1 Ticket: 2,50 €\nGesamt – 1 Ticket: 2,50 €"));
+    Page()->cbSalesShift->setCurrentIndex(2);
+    EXPECT_EQ(PageCodes(), QStringList({"BEN"}));
+    // The list loaded anew keeps the shift chosen.
+    Window->ListBoxItemSalesClick();
+    EXPECT_EQ(Page()->cbSalesShift->currentIndex(), 2);
+
+    // Another day has shifts of its own, here none.
+    Page()->btnSalesPrevDay->click();
+    EXPECT_EQ(Page()->cbSalesShift->count(), 1);
+    EXPECT_TRUE(PageCodes().isEmpty());
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
 TEST_F(Sales, AReprintOfSelectedTicketsGoesThroughTheTemplateInUseAndItsPreview)
