@@ -60,6 +60,7 @@ QLineEdit#edUser, QLineEdit#edPassword {
     background: #ffffff; color: #202020; border: 1px solid #a0a0a0; border-radius: 4px;
     padding: 2px 8px; font-size: 16px; min-height: 0;
 }
+QLineEdit#edUser:focus, QLineEdit#edPassword:focus { border: 3px solid #0d2436; padding: 0 6px; }
 QLabel#lbSaveUser, QLabel#lbSavePassword { font-size: 15px; color: #d0d4d4; }
 QPushButton#btnLogin {
     background: #e6e6e6; border: 1px solid #b0b0b0; border-radius: 6px; min-height: 0; padding: 0;

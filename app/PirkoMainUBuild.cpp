@@ -431,6 +431,8 @@ void TfrmMain::BuildOptionsPage()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from setting to setting, and the area scrolls to each; it is no tab stop itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("OptionsContent"));

@@ -15,6 +15,7 @@ namespace zelvo {
 namespace {
 
 constexpr int PageMargin = 12; // pixels of grey around the page
+constexpr int KFocusRing = 3;  // width of the ring round the focused preview
 
 QToolButton* makeButton(QWidget* AParent, const QString& AName, const QString& AText, const QString& AToolTip)
 {
@@ -115,9 +116,12 @@ ReportPreview::ReportPreview(QWidget* AParent) : QWidget(AParent)
     FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     FScroll->setBackgroundRole(QPalette::Dark);
     FScroll->setWidget(FView);
+    // The preview takes the keys itself (pages, zoom); the scroll area is no tab stop of its own.
+    FScroll->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring.
+    layout->setContentsMargins(KFocusRing, KFocusRing, KFocusRing, KFocusRing);
     layout->addLayout(bar);
     layout->addWidget(FScroll, 1);
     setFocusPolicy(Qt::StrongFocus);
@@ -173,6 +177,29 @@ void ReportPreview::zoomToWidth()
         return;
     const double available = FScroll->viewport()->width() - 2 * PageMargin;
     setZoom(available / (FReport->page.width * FView->logicalDpiX() / 25.4));
+}
+
+void ReportPreview::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(
+        QPen(palette().color(QPalette::Highlight), KFocusRing, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(
+        QRectF(rect()).adjusted(KFocusRing / 2.0, KFocusRing / 2.0, -KFocusRing / 2.0, -KFocusRing / 2.0));
+}
+
+void ReportPreview::focusInEvent(QFocusEvent* AEvent)
+{
+    QWidget::focusInEvent(AEvent);
+    update();
+}
+
+void ReportPreview::focusOutEvent(QFocusEvent* AEvent)
+{
+    QWidget::focusOutEvent(AEvent);
+    update();
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* AEvent)

@@ -49,6 +49,10 @@ signals:
     void zoomChanged(double AZoom);
 
 protected:
+    // The focused preview wears a ring in the highlight colour round its bar and page.
+    void paintEvent(QPaintEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:

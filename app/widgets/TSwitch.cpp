@@ -5,6 +5,14 @@
 
 namespace zelvo {
 
+namespace {
+
+// The focus ring: its width and its gap from the track, in pixels.
+constexpr int KRingWidth = 4;
+constexpr int KRingGap = 1;
+
+} // namespace
+
 TSwitch::TSwitch(QWidget* AParent) : QAbstractButton(AParent), FAnimation(new QVariantAnimation(this))
 {
     setCheckable(true);
@@ -44,7 +52,8 @@ void TSwitch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal h = qMin<qreal>(height(), width() / 1.8) - 4;
+    // Room round the track for the focus ring.
+    const qreal h = qMin<qreal>(height(), width() / 1.8) - 2 * (KRingGap + KRingWidth);
     const QRectF track((width() - h * 1.8) / 2, (height() - h) / 2, h * 1.8, h);
 
     const QColor off = palette().color(QPalette::Mid);
@@ -64,9 +73,11 @@ void TSwitch::paintEvent(QPaintEvent*)
     p.setBrush(QColor(255, 255, 255, isEnabled() ? 255 : 160));
     p.drawEllipse(knob);
     if (hasFocus()) {
-        p.setPen(QPen(on, 2));
+        // The theme's focus ring, clear of the track so that it shows on either state.
+        const qreal out = KRingGap + KRingWidth / 2.0;
+        p.setPen(QPen(QColor(0xff, 0xd1, 0x66), KRingWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), h / 2 + 1, h / 2 + 1);
+        p.drawRoundedRect(track.adjusted(-out, -out, out, out), h / 2 + out, h / 2 + out);
     }
 }
 

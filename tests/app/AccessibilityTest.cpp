@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <iostream>
 
 using namespace zelvo;
@@ -104,8 +106,9 @@ QStringList Faults(QWidget* AWindow)
     QStringList faults;
     for (const TSpoken& s : Spoken(AWindow)) {
         // Entries of lists and tables have no object of their own.
-        const QString where = QStringLiteral("%1 (role %2)").arg(
-            s.Object ? s.Object->objectName() : QStringLiteral("entry"), QString::number(int(s.Role), 16));
+        const QString where = QStringLiteral("%1 (role %2)")
+                                  .arg(s.Object ? s.Object->objectName() : QStringLiteral("entry"),
+                                       QString::number(int(s.Role), 16));
         if (!s.Name.isEmpty() && (IdentifierLike(s.Name) || objectNames.contains(s.Name)))
             faults.append(QStringLiteral("%1 is named \"%2\"").arg(where, s.Name));
         if (NeedsName(s.Role) && s.Name.trimmed().isEmpty())
@@ -192,7 +195,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
     // Logged out, the login frame alone is read; the tiles behind it are not.
     {
         SCOPED_TRACE("login frame");
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
         EXPECT_TRUE(Reaches(spoken, frame->edUser));
         EXPECT_FALSE(Reaches(spoken, Window->Layout1));
@@ -212,7 +215,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
     };
     {
         SCOPED_TRACE("home page");
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
         EXPECT_TRUE(Reaches(spoken, Window->Layout1));
         EXPECT_FALSE(Reaches(spoken, Window->edTicketCode)) << "a page not shown is read";
@@ -234,7 +237,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         SCOPED_TRACE("menu");
         Window->btnMenu->click();
         ASSERT_TRUE(WaitFor([this] { return Window->MultiView1->isVisible(); }));
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
         EXPECT_FALSE(Reaches(spoken, Window->Layout1)) << "the menu covers the tiles";
         for (QPushButton* entry :
@@ -256,7 +259,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
             << Dialogs->Texts().join(u'\n').toStdString();
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         EXPECT_FALSE(Reaches(Spoken(Window.get()), Window->Layout1)) << "the home page is read behind";
         EXPECT_EQ(name(Window->SpeedButton2), "30 Minuten, 1,50 €, Kurz online");
         EXPECT_EQ(name(Window->SpeedButton4), "120 Minuten, 3,59 €");
@@ -271,7 +274,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
             << Dialogs->Texts().join(u'\n').toStdString();
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         Window->btnBack->click();
         ASSERT_TRUE(Idle());
         Window->btnBack->click();
@@ -289,7 +292,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         EXPECT_FALSE(Window->labCheckCancel->text().isEmpty());
         EXPECT_EQ(name(Window->labCheckCancel), Window->labCheckCancel->text());
         EXPECT_TRUE(Reaches(Spoken(Window.get()), Window->labCheckCancel));
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         Window->btnBack->click();
         ASSERT_TRUE(Idle());
     }
@@ -299,7 +302,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         Window->ListBoxItem3->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiOptions);
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         EXPECT_EQ(name(Window->edProxyHost), "Host");
         EXPECT_EQ(name(Window->swReportPreview), "Vorschau anzeigen");
         Window->btnBack->click();
@@ -311,7 +314,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         Window->ListBoxItemSales->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiSales);
-        EXPECT_EQ(Faults(Window.get()), QStringList());
+        EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
     }
 }
 
@@ -429,4 +432,124 @@ TEST_F(KeysAlone, TheMenuOpensWithF10OrAltAndIsWorkedWithArrowsReturnAndEscape)
     // Off the home page the menu keys do nothing.
     Key(Qt::Key_F10);
     EXPECT_FALSE(Window->MultiView1->isShowed());
+}
+
+namespace {
+
+double Luminance(QRgb AColour)
+{
+    const auto channel = [](int V) {
+        const double c = V / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(AColour)) + 0.7152 * channel(qGreen(AColour)) +
+           0.0722 * channel(qBlue(AColour));
+}
+
+double Contrast(QRgb A, QRgb B)
+{
+    const double a = Luminance(A);
+    const double b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The window's picture of AControl's place and a little around it.
+QImage Picture(QWidget* AWindow, QWidget* AControl)
+{
+    const QRect place(AControl->mapTo(AWindow, QPoint(0, 0)), AControl->size());
+    return AWindow->grab(place.adjusted(-4, -4, 4, 4)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The focus appearance of WCAG 2.2: the pixels that change by 3:1 or more when AControl takes the
+// focus cover at least the area of a 2 pixel thick line round it. AControl has the focus; a
+// failure names it.
+QString FocusRingFault(QWidget* AWindow, QWidget* AControl)
+{
+    QApplication::processEvents();
+    const QImage focused = Picture(AWindow, AControl);
+    AControl->clearFocus();
+    QApplication::processEvents();
+    const QImage unfocused = Picture(AWindow, AControl);
+    AControl->setFocus(Qt::TabFocusReason);
+    qint64 changed = 0;
+    for (int y = 0; y < unfocused.height(); ++y)
+        for (int x = 0; x < unfocused.width(); ++x)
+            changed += Contrast(unfocused.pixel(x, y), focused.pixel(x, y)) >= 3.0 ? 1 : 0;
+    const qint64 needed = 2 * (2 * AControl->width() + 2 * AControl->height()) - 16;
+    if (changed >= needed)
+        return {};
+    return QStringLiteral("%1 (%2): %3 of %4 pixels change by 3:1")
+        .arg(AControl->objectName(), QString::fromLatin1(AControl->metaObject()->className()))
+        .arg(changed)
+        .arg(needed);
+}
+
+// The ring of every control that Tab reaches from the focused one, once round.
+QStringList FocusRingFaults(QWidget* AWindow)
+{
+    if (!QApplication::focusWidget())
+        FocusFirstWithin(AWindow);
+    QWidget* start = QApplication::focusWidget();
+    if (!start)
+        return {QStringLiteral("no control takes the focus")};
+    QStringList faults;
+    QSet<QWidget*> seen;
+    for (QWidget* w = start; !seen.contains(w);) {
+        seen.insert(w);
+        if (const QString fault = FocusRingFault(AWindow, w); !fault.isEmpty())
+            faults.append(fault);
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (!w)
+            return faults << QStringLiteral("Tab leaves no control with the focus");
+    }
+    return faults;
+}
+
+} // namespace
+
+TEST_F(Accessibility, EveryFocusedControlShowsARingThatStandsOut)
+{
+    Started();
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "login frame";
+    LoginWith(KDemoUser, KDemoPassword);
+    ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled() && Frame()->isHidden(); }));
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "home page";
+    Window->btnMenu->click();
+    ASSERT_TRUE(WaitFor([this] { return Window->MultiView1->isVisible(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "menu";
+    Window->MultiView1->hideMaster();
+    QTest::qWait(300);
+
+    Window->Layout1->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "ticket page";
+    Window->SpeedButton2->click();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "preview page";
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+
+    Window->Layout2->click();
+    ASSERT_TRUE(Idle());
+    Window->edTicketCode->setText(QStringLiteral("XXXXXX"));
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "check page";
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+
+    Window->btnMenu->click();
+    Window->ListBoxItem3->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "options page";
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+
+    Window->btnMenu->click();
+    Window->ListBoxItemSales->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "sales page";
 }
