@@ -10,6 +10,7 @@
 #include "PlatformSystem.h"
 #include "ProgramUnits.h"
 #include "ReleaseBuild.h"
+#include "SingleInstance.h"
 #include "TApplication.h"
 #include "UnitInit.h"
 
@@ -51,9 +52,17 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     });
     RegisterProgramUnits();
     QTranslator qtTexts;
+    // Held until the units (and with them the database) have ended.
+    TSingleInstance instance(QCoreApplication::applicationDirPath());
     int result = 0;
     try {
         InitUnits();
+        // A second start on the same folder brings the running window to the front instead of
+        // opening the database a second time.
+        if (!instance.Acquire()) {
+            FinalizeUnits();
+            return 0;
+        }
         LogI(IsReleaseBuild() ? QStringLiteral("Build:Release")
                               : QStringLiteral("Build:Development (development keys and pass phrase, "
                                                "the environment may replace them; not for counter PCs)"));
@@ -68,6 +77,12 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TfrmMain, frmMain)"));
         TfrmMain window(nullptr, TfrmMain::TBuild::HomeFirst);
+        instance.SetOnShow([&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
 
         LogIAndSave(QStringLiteral("Application.CreateForm(TDm, Dm)"));
         Dm = new TDm(&app);
@@ -78,6 +93,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         if (AShown)
             AShown(window);
         result = app.exec();
+        instance.StopAnswering();
         // Calls still waiting for a server are futile now; a sale the window waited for has ended.
         StopRestCalls();
         // Work handed to the task pool while closing, like the start of a freshly installed

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -86,7 +87,8 @@ protected:
 
     static void ReadOnly(const QString& ADir) { ::chmod(QFile::encodeName(ADir).constData(), 0555); }
 
-    void Start()
+    void Start() { Start(FProgram); }
+    void Start(QProcess& AProgram)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), HomeDir());
@@ -94,16 +96,16 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-        FProgram.setProcessEnvironment(env);
-        FProgram.setWorkingDirectory(ProgramDir());
+        AProgram.setProcessEnvironment(env);
+        AProgram.setWorkingDirectory(ProgramDir());
         if (FUnprivileged)
-            FProgram.start(QStringLiteral("setpriv"),
+            AProgram.start(QStringLiteral("setpriv"),
                            {QStringLiteral("--reuid=%1").arg(KNobody),
                             QStringLiteral("--regid=%1").arg(KNobody), QStringLiteral("--clear-groups"),
                             QStringLiteral("--"), ProgramFile()});
         else
-            FProgram.start(ProgramFile(), {});
-        ASSERT_TRUE(FProgram.waitForStarted(10000));
+            AProgram.start(ProgramFile(), {});
+        ASSERT_TRUE(AProgram.waitForStarted(10000));
     }
 
     // Without an event loop QProcess learns of the program's end only when asked to wait.
@@ -189,4 +191,62 @@ TEST_F(ProgramStart, ReadOnlyDocumentsFolderLeavesTheProgramRunningWithoutItsLog
     QThread::msleep(1000);
     EXPECT_TRUE(Running()) << Told();
     EXPECT_FALSE(QFile::exists(LogFile()));
+}
+
+namespace {
+
+// The database files a process holds open, from its descriptors.
+int OpenDatabases(qint64 APid, const QString& ADatabase)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(APid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        count += QFileInfo(fds.filePath(fd)).symLinkTarget() == ADatabase ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// A second start on the same program folder while the first runs asks the first to bring its
+// window to the front and ends: one process, one connection to the database. A lock left by a
+// program that was killed is taken over by the next start.
+TEST_F(ProgramStart, ASecondStartOnTheSameFolderLeavesOneProgramAndAKilledOnesLockIsTakenOver)
+{
+    // The program logs to its standard error too.
+    const auto said = [](QProcess& AProgram, QByteArray& ASaid) {
+        // Without an event loop the pipe is read only while waiting on it.
+        AProgram.waitForReadyRead(100);
+        return ASaid += AProgram.readAllStandardError();
+    };
+    QByteArray first;
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return OpenDatabases(FProgram.processId(), DatabaseFile()) == 1; }))
+        << Told();
+
+    QProcess second;
+    QByteArray secondSaid;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(KPatienceMs)) << "the second start runs on";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    said(second, secondSaid);
+    EXPECT_TRUE(secondSaid.contains("SingleInstance:The program runs already in this folder"))
+        << secondSaid.toStdString();
+    EXPECT_FALSE(secondSaid.contains("Sqlite-DB")) << secondSaid.toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return said(FProgram, first).contains("SingleInstance:A second start asked for the window");
+    })) << first.toStdString();
+    EXPECT_TRUE(Running()) << Told();
+    EXPECT_EQ(OpenDatabases(FProgram.processId(), DatabaseFile()), 1);
+
+    // Killed, the program leaves its lock file; the next start takes it over and opens the database.
+    FProgram.kill();
+    ASSERT_TRUE(FProgram.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(ProgramDir() + QStringLiteral("/zelvo.lock")));
+    QProcess third;
+    Start(third);
+    EXPECT_TRUE(WaitUntil([&] { return OpenDatabases(third.processId(), DatabaseFile()) == 1; }))
+        << third.readAllStandardError().toStdString();
+    third.kill();
+    third.waitForFinished(10000);
 }
