@@ -445,7 +445,7 @@ void CheckPackage(const QString& AOutDir, const QString& AReleaseKey)
     {
         // A member of the group "zelvo" (root reads it too) takes over the shared database at the
         // first start; --verify-update lets the start go through without a display.
-        SCOPED_TRACE("taking over the shared database");
+        SCOPED_TRACE("taking over the shared database, and a later package's build");
         QTemporaryDir home;
         RunProgram(QStringLiteral("env"),
                    {QStringLiteral("-i"), QStringLiteral("HOME=") + home.path(),
@@ -455,6 +455,31 @@ void CheckPackage(const QString& AOutDir, const QString& AReleaseKey)
         EXPECT_EQ(FileData(folder + QStringLiteral("/database.db")), sharedDatabase);
         EXPECT_EQ(Hash(folder + QStringLiteral("/zelvo")), packaged);
         EXPECT_EQ(Status(folder).st_mode & 0777, 0700u);
+
+        // After a package of another build the folder's copy is weighed against it: one that says
+        // it is older, or of no known version, gives way to the package's; a newer one stays.
+        const struct
+        {
+            const char* Says;
+            bool Replaced;
+        } copies[] = {{"zelvo 1.0.5+2601010000", true},
+                      {"zelvo 1.0.5 (development build: its version word is unknown)", true},
+                      {"zelvo 1.0.5+2701010000", false}};
+        for (const auto& copy : copies) {
+            SCOPED_TRACE(copy.Says);
+            const QByteArray fake = QByteArray("#!/bin/sh\necho '") + copy.Says + "'\n";
+            ASSERT_TRUE(WriteFile(folder + QStringLiteral("/zelvo"), fake));
+            ASSERT_TRUE(WriteFile(folder + QStringLiteral("/.package-version"), "2600000000\n"));
+            RunProgram(QStringLiteral("env"),
+                       {QStringLiteral("-i"), QStringLiteral("HOME=") + home.path(),
+                        QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("/usr/bin/zelvo"),
+                        QStringLiteral("--verify-update"), home.filePath(QStringLiteral("none.zip"))});
+            if (copy.Replaced)
+                EXPECT_EQ(Hash(folder + QStringLiteral("/zelvo")), packaged);
+            else
+                EXPECT_EQ(FileData(folder + QStringLiteral("/zelvo")), fake);
+            EXPECT_EQ(FileData(folder + QStringLiteral("/.package-version")).trimmed(), KVersion.toUtf8());
+        }
     }
 
     // An operator of no special group, with a home of its own.
