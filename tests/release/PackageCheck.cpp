@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gmock/gmock.h>
@@ -349,6 +350,22 @@ void CheckPackage(const QString& AOutDir, const QString& AReleaseKey)
                 complaints.append(line);
         EXPECT_THAT(complaints.join(u'\n').toStdString(), IsEmpty());
         EXPECT_NE(lintian.Exit, -1) << lintian.Told();
+    }
+
+    {
+        SCOPED_TRACE("control fields");
+        const QString depends = RunProgram(QStringLiteral("dpkg-deb"),
+                                           {QStringLiteral("--field"), package, QStringLiteral("Depends")})
+                                    .Out;
+        QStringList names;
+        for (const QString& relation : depends.split(u',', Qt::SkipEmptyParts))
+            names.append(relation.trimmed().section(u' ', 0, 0));
+        EXPECT_FALSE(names.isEmpty());
+        EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size()) << depends.toStdString();
+        EXPECT_THAT(RunProgram(QStringLiteral("dpkg-deb"),
+                               {QStringLiteral("--field"), package, QStringLiteral("Homepage")})
+                        .Out.toStdString(),
+                    HasSubstr("https://"));
     }
 
     ClearLeftoverOperators();
