@@ -29,6 +29,8 @@ packages=(
   cups cups-client cups-bsd cups-filters printer-driver-cups-pdf tinyproxy python3-minimal
   # a Secret Service on a private D-Bus session for the keyring tests
   gnome-keyring dbus-daemon
+  # the accessibility bus and a screen reader's view of it for the black-box accessibility test
+  at-spi2-core python3-pyatspi
   # a loopback network of their own for the tests that listen on port 80
   iproute2
   # releases: the Debian package (dependencies from dpkg-shlibdeps, hardening flags from
