@@ -116,8 +116,8 @@ TEST_F(SaleOnce, APurchaseWhoseReplyIsLostIsSentOnceAndJournaledAsUnknown)
 
     EXPECT_EQ(Server->CountRequests(KIdPurchase), 1);
     EXPECT_EQ(Relay->Seen(KIdPurchase.toLatin1()), 1);
-    ASSERT_EQ(Relay->Dropped().size(), 1);
-    EXPECT_EQ(Relay->Dropped()[0].count("ticketcode"), 2) << Relay->Dropped()[0].toStdString();
+    ASSERT_EQ(Relay->Faulted().size(), 1);
+    EXPECT_EQ(Relay->Faulted()[0].count("ticketcode"), 2) << Relay->Faulted()[0].toStdString();
 
     ASSERT_EQ(Dialogs->Texts().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
     const QStringList lines = Dialogs->Texts()[0].split(QStringLiteral("\r\n"));
@@ -253,6 +253,43 @@ TEST_F(SaleOnce, ASecondCloseDuringASilentPurchaseAsksAndJournalsItAsUnknown)
     EXPECT_EQ(Dialogs->Texts().size(), 2) << Dialogs->Texts().join(u'\n').toStdString();
     EXPECT_EQ(JournalRows().size(), 1);
     EXPECT_EQ(Server->CountRequests(KIdPurchase), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The operator left the ticket page while the purchase waited: its result is told over the page
+// that is open, naming the sale, before the tickets show in the preview; a failure names it too.
+TEST_F(SaleOnce, ALateResultIsToldWhereTheOperatorIs)
+{
+    OnTicketPage();
+    Relay->Arm(TFaultRelay::TFault::Delay, KIdPurchase.toLatin1(), 1, 1000);
+    Window->tbCreateTicketCount->setValue(3);
+    Window->SpeedButton3->click();
+    Window->btnBack->click();
+    Window->Layout2->click();
+    ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCheckCancel);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Dialogs->Shown().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Information);
+    EXPECT_EQ(Dialogs->Texts()[0],
+              QStringLiteral("3 × 60 Minuten verkauft. Die Tickets stehen in der Vorschau."));
+    EXPECT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketVorschau; }));
+
+    Window->btnBack->click();
+    Window->btnBack->click();
+    Relay->Arm(TFaultRelay::TFault::CloseBeforeReply, KIdPurchase.toLatin1());
+    Window->Layout1->click();
+    ASSERT_TRUE(Idle());
+    Window->tbCreateTicketCount->setValue(1);
+    Window->SpeedButton2->click();
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Dialogs->Texts().size(), 2);
+    EXPECT_TRUE(Dialogs->Texts()[1].contains(QStringLiteral("Verkauf: 1 × 30 Minuten")))
+        << Dialogs->Texts()[1].toStdString();
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
 }
 
 } // namespace

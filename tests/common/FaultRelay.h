@@ -87,11 +87,12 @@ public:
         return count;
     }
 
-    // The server's replies that the relay kept from the program.
-    QList<QByteArray> Dropped() const
+    // The server's replies to the requests that met a fault, whether they reached the program late
+    // or not at all.
+    QList<QByteArray> Faulted() const
     {
         std::lock_guard lock(FLock);
-        return FDropped;
+        return FFaulted;
     }
 
     // Requests whose reply is being held back (delayed or silenced) right now.
@@ -214,16 +215,13 @@ private:
             QByteArray reply;
             if (!ReadMessage(upstream, fromServer, reply))
                 break;
-            if (fault == TFault::CloseBeforeReply) {
+            if (fault != TFault::None) {
                 std::lock_guard lock(FLock);
-                FDropped.append(reply);
-                break;
+                FFaulted.append(reply);
             }
+            if (fault == TFault::CloseBeforeReply)
+                break;
             if (fault == TFault::Silence) {
-                {
-                    std::lock_guard lock(FLock);
-                    FDropped.append(reply);
-                }
                 Hold(AClient, -1);
                 break;
             }
@@ -256,7 +254,7 @@ private:
     int FCount = 0;
     int FDelayMs = 0;
     QList<QByteArray> FSeen;
-    QList<QByteArray> FDropped;
+    QList<QByteArray> FFaulted;
 };
 
 } // namespace zelvo::test
