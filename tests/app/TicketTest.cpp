@@ -782,6 +782,16 @@ TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
         EXPECT_TRUE(report.contains(QString::fromUtf8(text))) << text << " not in\n" << report.toStdString();
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 
+    // "Als PDF speichern" puts the same report into the documents folder.
+    Window->fraShift->btnShiftPdf->click();
+    const QString pdf = ShiftExportFile(shift.Shift, QStringLiteral(".pdf"));
+    EXPECT_TRUE(pdf.startsWith(FDocumentsDir.path())) << pdf.toStdString();
+    ASSERT_EQ(Dialogs->Texts().size(), 1);
+    EXPECT_EQ(Dialogs->Texts()[0], QStringLiteral("Der Schichtbericht ist gespeichert in\n") + pdf);
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("5,50 €")));
+
     Window->fraShift->btnShiftDone->click();
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
 }
