@@ -238,6 +238,14 @@ void ReportPreview::updateControls()
     FLast->setEnabled(FPage + 1 < pageCount());
     FView->updateSize();
     FView->update();
+    // A screen reader reads the page as its words: which page it is, and the texts printed on it.
+    QStringList words;
+    if (pageCount() > 0)
+        for (const ReportObject& object : FReport->pages.at(FPage).objects)
+            if (object.kind == ReportObject::Kind::Memo && !object.text.trimmed().isEmpty())
+                words.append(object.text.simplified());
+    FView->setAccessibleName(pageText());
+    FView->setAccessibleDescription(words.join(QStringLiteral(", ")));
 }
 
 } // namespace zelvo

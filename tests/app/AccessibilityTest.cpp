@@ -5,6 +5,7 @@
 #include "OrvelControls.h"
 #include "PrivateCups.h"
 #include "Report.h"
+#include "ReportPreview.h"
 #include "TAniIndicator.h"
 #include "TListBox.h"
 #include "TMultiView.h"
@@ -275,6 +276,18 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
             << Dialogs->Texts().join(u'\n').toStdString();
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
+        // The page is read as its words: which page, and the ticket code printed on it.
+        auto* page = Window->frxPreview->findChild<QWidget*>(QStringLiteral("previewPage"));
+        ASSERT_NE(page, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(page);
+        EXPECT_EQ(read->text(QAccessible::Name), "Seite 1 von 1");
+        const auto& objects = Window->TicketBeleg->preparedReport()->pages.at(0).objects;
+        const auto code = std::find_if(objects.begin(), objects.end(), [](const ReportObject& O) {
+            return O.name == QLatin1String("frxDBDataset1_id");
+        });
+        ASSERT_NE(code, objects.end());
+        EXPECT_TRUE(read->text(QAccessible::Description).contains(code->text))
+            << read->text(QAccessible::Description).toStdString();
         Window->btnBack->click();
         ASSERT_TRUE(Idle());
         Window->btnBack->click();
