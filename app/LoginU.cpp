@@ -2,7 +2,7 @@
 
 #include "DataModuleU.h"
 #include "Exceptions.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelUtils.h"
 #include "OrvelUtilsSettings.h"
 #include "SvgIcon.h"

@@ -4,7 +4,7 @@
 
 #include "LayoutNow.h"
 #include "OrvelClasses.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"

@@ -17,7 +17,7 @@
 // directly; tests may also use findChild with the same name.
 
 #include "OrvelControls.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "SalesJournal.h"
 #include "TApplication.h"
 #include "TClientLayout.h"

@@ -7,7 +7,7 @@
 #include "OrvelClasses.h"
 #include "OrvelDBUtils.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"

@@ -5,7 +5,7 @@
 #include "LoginU.h"
 #include "OrvelClasses.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"

@@ -5,7 +5,7 @@
 #include "OrvelDMUtils.h"
 #include "OrvelErrors.h"
 #include "OrvelFDUtils.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"

@@ -6,7 +6,7 @@
 #include "OrvelClasses.h"
 #include "OrvelDBUtils.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
 #include "OrvelUtilsSettings.h"

@@ -8,7 +8,7 @@
 #include "OrvelControls.h"
 #include "OrvelDBUtils.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"

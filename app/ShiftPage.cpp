@@ -4,7 +4,7 @@
 #include "OrvelControls.h"
 #include "OrvelDMUtils.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelUtils.h"
 #include "Report.h"
 #include "ReportPreview.h"

@@ -6,7 +6,7 @@
 #include "OrvelClasses.h"
 #include "OrvelDMUtils.h"
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"

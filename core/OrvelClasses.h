@@ -221,7 +221,8 @@ public:
     // text. An empty AName reads the default form (first member holds an
     // array of row objects), otherwise the named table AName.
     QString FromJson(const QString& AName, const TJsonValue* AJson);
-    // Row 0 of the grid holds the column names, column 0 the row numbers.
+    // Row 0 of the grid holds the column names, column 0 the row numbers. Defined in the
+    // library of controls (widgets/OrvelClassesGrid.cpp), which a program showing a grid links.
     void ToTmsGrid(QTableWidget* AGrid) const;
     // Cell 0 / cell 1 of the value of the name=value row named Name.
     QString GetValuesValue(const QString& Name) const;

@@ -509,11 +509,6 @@ bool TThreadStringTable::FromJson(const QString& AName, const QString& AJson)
     return WithLock([&](TStringTable& t) { return t.FromJson(AName, AJson); });
 }
 
-void TThreadStringTable::ToTmsGrid(QTableWidget* AGrid) const
-{
-    WithLock([&](TStringTable& t) { t.ToTmsGrid(AGrid); });
-}
-
 QString TThreadStringTable::GetValuesValue(const QString& Name) const
 {
     return WithLock([&](TStringTable& t) { return t.GetValuesValue(Name); });

@@ -1,10 +1,9 @@
 #pragma once
 
 // The application shell's services: application messages, the operator's
-// dialogs, the closing flag, utilities that work on the control tree, the
-// platform's debug log and the start-up information block.
+// dialogs, the closing flag, the platform's debug log and the start-up
+// information block. What works on controls is in widgets/OrvelFMXControls.h.
 
-#include "OrvelControls.h"
 #include "OrvelThreading.h"
 
 #include <QDateTime>
@@ -17,8 +16,6 @@
 #include <map>
 
 class QObject;
-class QPlainTextEdit;
-class QWidget;
 
 namespace zelvo {
 
@@ -91,6 +88,10 @@ using TDialogPresenter = std::function<bool(TDialogKind AKind, const QString& AT
 // restores the standard message box. Tests install one that records the text
 // and answers at once.
 TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter);
+// The standard message box, installed by the widget library's application
+// object (TApplication). Without one a box reaches the log only and is
+// answered as closed without an answer.
+void SetStandardDialogPresenter(TDialogPresenter APresenter);
 
 void Info(const QString& Msg, TProc AProcOk = {});
 void Warning(const QString& Msg, TProc AProc = {});
@@ -111,33 +112,12 @@ void Terminate();
 void SetTerminating(bool AValue);
 
 // ---------------------------------------------------------------------------
-// The control tree. Class names are compared without regard to case and
-// without the namespace (ClassNameOf).
-
-// Shows the control if hidden and centres it in its parent (in the parent's
-// layout when it has one), also after the parent is resized.
-void AlignCenter(QWidget* AControl);
-// The first object above AObject (its parent, grand-parent, ...) of that class.
-QObject* GetParentByClass(const QString& AClassName, const QObject* AObject);
-TTabItem* GetParentTabItem(const QObject* AObject);
-// True if the object lies on no page, or on the selected, visible page.
-// AObject must be given (assertion).
-bool IsParentTabActive(const QObject* AObject);
-// True if an ancestor class (the class itself not counted) has that name.
-bool IsDerivedFrom(const QMetaObject* AClass, const QString& AClassName);
-// The first direct child of that class or of a class derived from it.
-QWidget* FindFirstControlByClass(const QWidget* AControl, const QString& AName);
-// Every descendant, depth-first, whose name and AName match by LikeLeftText.
-QList<QWidget*> GetControlsNestedByName(const QWidget* ARoot, const QString& AName);
-void GetControlsNestedByName(const QWidget* ARoot, const QString& AName, QList<QWidget*>& AControlList);
-// Hides every control below ARoot whose name matches "test".
-void HideTestControls(const QWidget* ARoot);
+// The in-memory log
 
 // Appends the lines of the in-memory log that the list does not hold yet.
 void MergeLog(QStringList& AStrings);
-// The same for the memo of the log page, only while its page is active; the
-// view then stands at the start of the last line.
-void MergeLog(QPlainTextEdit* AMemo);
+// The log's lines from AFirst on, copied under one hold of its lock.
+QStringList LogLinesFrom(int AFirst);
 
 // ---------------------------------------------------------------------------
 // Platform

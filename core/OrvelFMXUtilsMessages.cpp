@@ -2,7 +2,6 @@
 
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
-#include "TMessageDialog.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -18,11 +17,13 @@ std::atomic<bool> GTerminating{false};
 
 QMutex GPresenterLock;
 TDialogPresenter GPresenter;
+TDialogPresenter GStandardPresenter;
 
-bool StandardPresenter(TDialogKind AKind, const QString& AText)
+// What a box says when no library of controls shows it.
+bool LoggedOnly(TDialogKind, const QString& AText)
 {
-    TMessageDialog box(AKind, AText);
-    return box.Ask();
+    LogE(QStringLiteral("Dialog without a user interface:") + AText);
+    return false;
 }
 
 bool ShowDialog(TDialogKind AKind, const QString& AText, const TProc& AProc)
@@ -38,9 +39,9 @@ bool ShowDialog(TDialogKind AKind, const QString& AText, const TProc& AProc)
         TDialogPresenter presenter;
         {
             QMutexLocker lock(&GPresenterLock);
-            presenter = GPresenter;
+            presenter = GPresenter ? GPresenter : GStandardPresenter;
         }
-        answer = presenter ? presenter(AKind, AText) : StandardPresenter(AKind, AText);
+        answer = presenter ? presenter(AKind, AText) : LoggedOnly(AKind, AText);
         if (AProc)
             AProc();
     });
@@ -126,6 +127,12 @@ TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter)
     QMutexLocker lock(&GPresenterLock);
     std::swap(GPresenter, APresenter);
     return APresenter;
+}
+
+void SetStandardDialogPresenter(TDialogPresenter APresenter)
+{
+    QMutexLocker lock(&GPresenterLock);
+    GStandardPresenter = std::move(APresenter);
 }
 
 void Info(const QString& Msg, TProc AProcOk)

@@ -1,7 +1,6 @@
 #include "OrvelThreading.h"
 
 #include "Exceptions.h"
-#include "OrvelControls.h"
 #include "OrvelErrors.h"
 #include "OrvelFMXUtils.h"
 #include "OrvelUtils.h"
@@ -14,7 +13,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWaitCondition>
-#include <QWidget>
 #include <atomic>
 
 namespace zelvo {
@@ -25,6 +23,13 @@ namespace {
 
 std::atomic<QThread*> GMainThread{nullptr};
 std::atomic<quint64> GNextTaskId{1};
+std::atomic<TProgressDisplay> GProgressDisplay{nullptr};
+
+void CountProgress(QObject* AProgressIndicator, bool ABegin)
+{
+    if (const TProgressDisplay display = GProgressDisplay.load(); display && AProgressIndicator)
+        display(AProgressIndicator, ABegin);
+}
 
 // Tasks get a pool of their own: they mostly wait (for a server or for a hand-over
 // to the user-interface thread), and Qt's painting borrows threads of the global
@@ -44,13 +49,13 @@ struct TTaskContext
 {
     TProc Proc;
     TProc SyncProc;
-    QPointer<QWidget> Indicator;
+    QPointer<QObject> Indicator;
     bool HasIndicator = false;
     quint64 Id = 0;
     std::shared_ptr<TTaskRegistry> Registry;
 };
 
-std::shared_ptr<TTaskContext> NewContext(QWidget* AProgressIndicator)
+std::shared_ptr<TTaskContext> NewContext(QObject* AProgressIndicator)
 {
     auto context = std::make_shared<TTaskContext>();
     context->Indicator = AProgressIndicator;
@@ -74,8 +79,8 @@ void FinishTask(const TTaskContext& AContext)
         return;
     if (AContext.HasIndicator) {
         try {
-            QPointer<QWidget> indicator = AContext.Indicator;
-            Synchronize([indicator] { EndProgress(indicator); });
+            QPointer<QObject> indicator = AContext.Indicator;
+            Synchronize([indicator] { CountProgress(indicator, false); });
         } catch (...) {
             LogE(QStringLiteral("TaskExecSync:EndProgress:") + ExceptionMessage(std::current_exception()));
         }
@@ -135,7 +140,7 @@ void TaskExecSync(TProc AProc)
     TaskExecSync(std::move(AProc), TProc(), nullptr);
 }
 
-void TaskExecSync(TProc AProc, QWidget* AProgressIndicator)
+void TaskExecSync(TProc AProc, QObject* AProgressIndicator)
 {
     TaskExecSync(std::move(AProc), TProc(), AProgressIndicator);
 }
@@ -145,12 +150,12 @@ void TaskExecSync(TProc AProc, TProc ASyncProc)
     TaskExecSync(std::move(AProc), std::move(ASyncProc), nullptr);
 }
 
-void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator)
+void TaskExecSync(TProc AProc, TProc ASyncProc, QObject* AProgressIndicator)
 {
     auto context = NewContext(AProgressIndicator);
     context->Proc = std::move(AProc);
     context->SyncProc = std::move(ASyncProc);
-    BeginProgress(AProgressIndicator);
+    CountProgress(AProgressIndicator, true);
     TaskPool().start([context] {
         RegisterTask(*context);
         try {
@@ -165,14 +170,14 @@ void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator)
     });
 }
 
-QString FutureExec(TFuncStr AFunc, TProc ASyncProc, QWidget* AProgressIndicator,
+QString FutureExec(TFuncStr AFunc, TProc ASyncProc, QObject* AProgressIndicator,
                    const QString& AMessageCommand)
 {
     auto context = NewContext(AProgressIndicator);
     context->SyncProc = std::move(ASyncProc);
     auto state = std::make_shared<TFutureState>();
     LogI(QStringLiteral("FutureExec"));
-    BeginProgress(AProgressIndicator);
+    CountProgress(AProgressIndicator, true);
     TaskPool().start([context, state, func = std::move(AFunc), command = AMessageCommand] {
         RegisterTask(*context);
         try {
@@ -257,41 +262,9 @@ void Synchronize(const TProc& AProc)
         std::rethrow_exception(handover->Error);
 }
 
-void BeginProgress(QWidget* AProgressIndicator)
+void SetProgressDisplay(TProgressDisplay ADisplay)
 {
-    if (!AProgressIndicator)
-        return;
-    if (!IsMainThread()) {
-        QPointer<QWidget> indicator = AProgressIndicator;
-        Synchronize([indicator] { BeginProgress(indicator); });
-        return;
-    }
-    // The indicator's own flags, not the window's: the count must hold while
-    // the window itself is not shown yet.
-    if (!AProgressIndicator->isHidden() && !AProgressIndicator->testAttribute(Qt::WA_Disabled)) {
-        SetTag(AProgressIndicator, GetTag(AProgressIndicator) + 1);
-        return;
-    }
-    SetTag(AProgressIndicator, 1);
-    AProgressIndicator->setEnabled(true);
-    AProgressIndicator->setVisible(true);
-}
-
-void EndProgress(QWidget* AProgressIndicator)
-{
-    if (!AProgressIndicator)
-        return;
-    if (!IsMainThread()) {
-        QPointer<QWidget> indicator = AProgressIndicator;
-        Synchronize([indicator] { EndProgress(indicator); });
-        return;
-    }
-    const int count = GetTag(AProgressIndicator) - 1;
-    SetTag(AProgressIndicator, count);
-    if (count <= 0) {
-        AProgressIndicator->setVisible(false);
-        AProgressIndicator->setEnabled(false);
-    }
+    GProgressDisplay.store(ADisplay);
 }
 
 void Delay(quint32 Milliseconds)

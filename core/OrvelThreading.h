@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+class QObject;
 
 namespace zelvo {
 
@@ -38,16 +38,16 @@ extern std::shared_ptr<TTaskRegistry> GTask;
 // in either procedure ends the task and is logged; callers that must tell the
 // operator report inside their procedures.
 void TaskExecSync(TProc AProc);
-void TaskExecSync(TProc AProc, QWidget* AProgressIndicator);
+void TaskExecSync(TProc AProc, QObject* AProgressIndicator);
 void TaskExecSync(TProc AProc, TProc ASyncProc);
-void TaskExecSync(TProc AProc, TProc ASyncProc, QWidget* AProgressIndicator);
+void TaskExecSync(TProc AProc, TProc ASyncProc, QObject* AProgressIndicator);
 
 // Runs AFunc on a worker. With an empty AMessageCommand it waits, keeping the
 // message loop running, and returns the text; a failure of AFunc is logged as
 // "Error:FutureExec:TaskStatus=Exception" and raised again here. With a
 // command it returns an empty text at once and later sends the application
 // message AMessageCommand + "|" + text on the user-interface thread.
-QString FutureExec(TFuncStr AFunc, TProc ASyncProc = {}, QWidget* AProgressIndicator = nullptr,
+QString FutureExec(TFuncStr AFunc, TProc ASyncProc = {}, QObject* AProgressIndicator = nullptr,
                    const QString& AMessageCommand = {});
 
 bool IsMainThread();
@@ -58,10 +58,11 @@ bool IsMainThread();
 // has not begun is dropped with "Synchronize:The application is closing.".
 void Synchronize(const TProc& AProc);
 
-// Counts one more (or one less) piece of work on a busy indicator through its
-// "Tag"; the indicator is shown and enabled exactly while the count is above 0.
-void BeginProgress(QWidget* AProgressIndicator);
-void EndProgress(QWidget* AProgressIndicator);
+// How a task's busy indicator counts it in (ABegin) and out, from any thread: set by the widget
+// library's application object (BeginProgress and EndProgress of widgets/OrvelFMXControls.h).
+// Without one an indicator is left as it is.
+using TProgressDisplay = void (*)(QObject* AProgressIndicator, bool ABegin);
+void SetProgressDisplay(TProgressDisplay ADisplay);
 
 // Waits at least the given time while the thread keeps handling its events;
 // the thread sleeps between events. Delay(0) returns at once.

@@ -13,7 +13,7 @@
 #include "RatioReporter.h"
 #include "UnitInit.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     TRefServer server(temp.filePath(QStringLiteral("refserver.db")), processors.Server);
     if (server.Port() <= 0) {

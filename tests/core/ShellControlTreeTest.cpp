@@ -1,6 +1,6 @@
 #include "Exceptions.h"
 #include "OrvelControls.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "ShellTestSupport.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "DialogRecorder.h"
 #include "Exceptions.h"
 #include "OrvelControls.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelThreading.h"
 #include "ShellTestSupport.h"
 

@@ -1,13 +1,13 @@
-// Test program of the string tables: the grid test needs an application object.
+// Test program of the string tables: a core application object only, no graphical interface.
 
 #include "EndWorkerThreads.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     zelvo::test::EndWorkerThreads();

@@ -1,12 +1,12 @@
 #include "EndWorkerThreads.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Dialogs, tasks and the message loop of the connection tests want the program's application object.
+// Tasks and the message loop of the connection tests want an application object; they show no window.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     zelvo::test::EndWorkerThreads();

@@ -1,5 +1,6 @@
 // TStringTable shown in a QTableWidget: row 0 holds the column names and
-// column 0 the row numbers, like the fixed row and column of a grid.
+// column 0 the row numbers, like the fixed row and column of a grid. It lives
+// beside the controls, so that the tables themselves need no Qt Widgets.
 
 #include "Exceptions.h"
 #include "OrvelClasses.h"
@@ -111,6 +112,18 @@ void TStringTable::ToTmsGrid(QTableWidget* AGrid) const
         SortDataRows(AGrid, sortColumn, AGrid->horizontalHeader()->sortIndicatorOrder());
     AGrid->setUpdatesEnabled(true);
     AGrid->viewport()->update();
+}
+
+void TThreadStringTable::ToTmsGrid(QTableWidget* AGrid) const
+{
+    TStringTable* table = LockList();
+    try {
+        table->ToTmsGrid(AGrid);
+    } catch (...) {
+        UnlockList();
+        throw;
+    }
+    UnlockList();
 }
 
 } // namespace zelvo

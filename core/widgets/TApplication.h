@@ -19,6 +19,7 @@ public:
     using TExceptionHandler = std::function<void(QObject* ASender, std::exception_ptr AError)>;
 
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 

@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 #include "OrvelClasses.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelUtils.h"
 
 #include <QEvent>
@@ -66,24 +66,6 @@ QList<QWidget*> ChildControls(const QWidget* AControl)
             controls.append(static_cast<QWidget*>(child));
     }
     return controls;
-}
-
-// Copies the log's lines from AFirst on, all under one hold of its lock.
-QStringList LogLinesFrom(int AFirst)
-{
-    QStringList lines;
-    if (!stLog)
-        return lines;
-    TStringTable* log = stLog->LockList();
-    try {
-        for (int i = AFirst; i < log->Count(); ++i)
-            lines.append(log->GetStrings(i));
-    } catch (...) {
-        stLog->UnlockList();
-        throw;
-    }
-    stLog->UnlockList();
-    return lines;
 }
 
 int MemoLineCount(const QPlainTextEdit* AMemo)
@@ -179,11 +161,6 @@ void HideTestControls(const QWidget* ARoot)
 {
     for (QWidget* control : GetControlsNestedByName(ARoot, QStringLiteral("test")))
         control->setVisible(false);
-}
-
-void MergeLog(QStringList& AStrings)
-{
-    AStrings.append(LogLinesFrom(int(AStrings.size())));
 }
 
 void MergeLog(QPlainTextEdit* AMemo)

@@ -1,8 +1,9 @@
 #include "TApplication.h"
 
 #include "OrvelErrors.h"
-#include "OrvelFMXUtils.h"
+#include "OrvelFMXControls.h"
 #include "OrvelUtils.h"
+#include "TMessageDialog.h"
 
 #include <QMutex>
 
@@ -15,7 +16,27 @@ TApplication::TExceptionHandler GHandler;
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// The message box and the busy indicators of this library serve the shell's dialogs and tasks.
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    SetStandardDialogPresenter([](TDialogKind AKind, const QString& AText) {
+        TMessageDialog box(AKind, AText);
+        return box.Ask();
+    });
+    SetProgressDisplay([](QObject* AProgressIndicator, bool ABegin) {
+        QWidget* indicator = qobject_cast<QWidget*>(AProgressIndicator);
+        if (ABegin)
+            BeginProgress(indicator);
+        else
+            EndProgress(indicator);
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetProgressDisplay(nullptr);
+    SetStandardDialogPresenter({});
+}
 
 bool TApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {
