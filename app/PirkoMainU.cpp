@@ -244,7 +244,7 @@ void TfrmMain::FitTicketLabels()
 
 void TfrmMain::SetState()
 {
-    const bool home = tcMain->currentIndex() == 0;
+    const bool home = tcMain->currentIndex() == PageIndex(TMainPage::TicketMenu);
     btnMenu->setVisible(home);
     // The shift report is left by its "Fertig" alone, for the next operator's login.
     btnBack->setVisible(!home && tcMain->activeTab() != tiShift);

@@ -16,6 +16,7 @@
 // members named like their object names, so code and tests reach them
 // directly; tests may also use findChild with the same name.
 
+#include "MainPages.h"
 #include "OrvelControls.h"
 #include "OrvelFMXControls.h"
 #include "SalesJournal.h"
@@ -127,7 +128,7 @@ public:
     QTimer* Timer1;
     QTimer* Timer2;
 
-    // ---- Pages, in index order -----------------------------------------------
+    // ---- Pages, in index order (TMainPage) -------------------------------------
     TTabItem* tiTicketMenu;     // 0: home
     TTabItem* tiCreateTicket;   // 1: ticket buttons
     TTabItem* tiTicketVorschau; // 2: print preview

@@ -74,8 +74,8 @@ void TfrmMain::FormActivate()
 
     // The home page's background and the old login overlay fill their parents
     // through their layouts.
-    if (tcMain->currentIndex() != 0)
-        tcMain->setCurrentIndex(0); // runs tcMainChange
+    if (tcMain->currentIndex() != PageIndex(TMainPage::TicketMenu))
+        tcMain->setCurrentIndex(PageIndex(TMainPage::TicketMenu)); // runs tcMainChange
     else
         tcMainChange();
     rectLogin->hide();

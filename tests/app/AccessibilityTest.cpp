@@ -2,6 +2,7 @@
 // accessible tree of every page the counter shows, and a sale and a check made with keys alone.
 
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelControls.h"
 #include "PrivateCups.h"
 #include "Report.h"
@@ -199,7 +200,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
         EXPECT_TRUE(Reaches(spoken, frame->edUser));
-        EXPECT_FALSE(Reaches(spoken, Window->Layout1));
+        EXPECT_FALSE(Reaches(spoken, TicketTile(*Window)));
         EXPECT_FALSE(Reaches(spoken, Window->tcMain));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->btnLogin)->text(QAccessible::Name),
                   "Anmelden");
@@ -218,10 +219,10 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         SCOPED_TRACE("home page");
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
-        EXPECT_TRUE(Reaches(spoken, Window->Layout1));
+        EXPECT_TRUE(Reaches(spoken, TicketTile(*Window)));
         EXPECT_FALSE(Reaches(spoken, Window->edTicketCode)) << "a page not shown is read";
-        EXPECT_FALSE(Reaches(spoken, Window->SpeedButton2)) << "a page not shown is read";
-        EXPECT_EQ(name(Window->Layout2), "Ticket Check");
+        EXPECT_FALSE(Reaches(spoken, TicketButton(*Window, 0))) << "a page not shown is read";
+        EXPECT_EQ(name(CheckTile(*Window)), "Ticket Check");
         EXPECT_EQ(name(Window->btnMenu), "Menü");
         EXPECT_EQ(name(Window->btnExit), "Beenden");
         EXPECT_EQ(name(Window->btnBack), "Zurück");
@@ -230,9 +231,9 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         ASSERT_EQ(pages->childCount(), 1);
         EXPECT_EQ(pages->child(0)->object(), Window->tiTicketMenu);
         // A control named as the code names it is found.
-        Window->Layout3->setAccessibleName(Window->Layout3->objectName());
+        CancelTile(*Window)->setAccessibleName(CancelTile(*Window)->objectName());
         EXPECT_EQ(Faults(Window.get()), QStringList{"Layout3 (role 2b) is named \"Layout3\""});
-        Window->Layout3->setAccessibleName(QString());
+        CancelTile(*Window)->setAccessibleName(QString());
     }
     {
         SCOPED_TRACE("menu");
@@ -240,15 +241,15 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         ASSERT_TRUE(WaitFor([this] { return Window->MultiView1->isVisible(); }));
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
         const QList<TSpoken> spoken = Spoken(Window.get());
-        EXPECT_FALSE(Reaches(spoken, Window->Layout1)) << "the menu covers the tiles";
-        for (QPushButton* entry :
-             {Window->ListBoxItemSales, Window->ListBoxItem2, Window->ListBoxItem3, Window->ListBoxItem5}) {
+        EXPECT_FALSE(Reaches(spoken, TicketTile(*Window))) << "the menu covers the tiles";
+        for (QPushButton* entry : {Window->ListBoxItemSales, DesignerMenuEntry(*Window),
+                                   OptionsMenuEntry(*Window), LogOffMenuEntry(*Window)}) {
             QAccessibleInterface* item = QAccessible::queryAccessibleInterface(entry);
             EXPECT_EQ(item->role(), QAccessible::MenuItem) << entry->text().toStdString();
             EXPECT_FALSE(item->state().checkable) << entry->text().toStdString();
             EXPECT_EQ(item->text(QAccessible::Name), entry->text());
         }
-        EXPECT_TRUE(QAccessible::queryAccessibleInterface(Window->ListBoxItem3)
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(OptionsMenuEntry(*Window))
                         ->actionInterface()
                         ->actionNames()
                         .contains(QAccessibleActionInterface::pressAction()));
@@ -256,22 +257,22 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
     }
     {
         SCOPED_TRACE("ticket page");
-        Window->Layout1->click();
+        TicketTile(*Window)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
             << Dialogs->Texts().join(u'\n').toStdString();
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
-        EXPECT_FALSE(Reaches(Spoken(Window.get()), Window->Layout1)) << "the home page is read behind";
-        EXPECT_EQ(name(Window->SpeedButton2), "30 Minuten, 1,50 €, Kurz online");
-        EXPECT_EQ(name(Window->SpeedButton4), "120 Minuten, 3,59 €");
+        EXPECT_FALSE(Reaches(Spoken(Window.get()), TicketTile(*Window))) << "the home page is read behind";
+        EXPECT_EQ(name(TicketButton(*Window, 0)), "30 Minuten, 1,50 €, Kurz online");
+        EXPECT_EQ(name(TicketButton(*Window, 2)), "120 Minuten, 3,59 €");
         Window->tbCreateTicketCount->setValue(3);
-        EXPECT_EQ(name(Window->SpeedButton2), "3 x 30 Minuten, 1,50 € / 4,50 €, Kurz online");
+        EXPECT_EQ(name(TicketButton(*Window, 0)), "3 x 30 Minuten, 1,50 € / 4,50 €, Kurz online");
         EXPECT_EQ(name(Window->tbCreateTicketCount), "Anzahl");
         Window->tbCreateTicketCount->setValue(1);
     }
     {
         SCOPED_TRACE("preview page");
-        Window->SpeedButton3->click();
+        TicketButton(*Window, 1)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
             << Dialogs->Texts().join(u'\n').toStdString();
@@ -295,7 +296,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
     }
     {
         SCOPED_TRACE("check page");
-        Window->Layout2->click();
+        CheckTile(*Window)->click();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(name(Window->btnCheckCancel), "Ticket prüfen");
         Window->edTicketCode->setText(QStringLiteral("XXXXXX"));
@@ -312,7 +313,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
     {
         SCOPED_TRACE("options page");
         Window->btnMenu->click();
-        Window->ListBoxItem3->click();
+        OptionsMenuEntry(*Window)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiOptions);
         EXPECT_EQ(Faults(Window.get()).join(u'\n').toStdString(), "");
@@ -356,7 +357,7 @@ TEST_F(KeysAlone, ASaleAndACheckWithTheKeyboardOnly)
         << Dialogs->Texts().join(u'\n').toStdString();
 
     // The home page has the focus; Return opens the tile "Ticket".
-    ASSERT_TRUE(TabTo(Window->Layout1));
+    ASSERT_TRUE(TabTo(TicketTile(*Window)));
     Key(Qt::Key_Return);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
@@ -366,7 +367,7 @@ TEST_F(KeysAlone, ASaleAndACheckWithTheKeyboardOnly)
     ASSERT_TRUE(TabTo(Window->tbCreateTicketCount));
     Key(Qt::Key_Up);
     EXPECT_EQ(Window->tbCreateTicketCount->value(), 2);
-    ASSERT_TRUE(TabTo(Window->SpeedButton3));
+    ASSERT_TRUE(TabTo(TicketButton(*Window, 1)));
     Key(Qt::Key_Space);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau)
@@ -377,7 +378,7 @@ TEST_F(KeysAlone, ASaleAndACheckWithTheKeyboardOnly)
             if (object.name == QLatin1String("frxDBDataset1_id"))
                 codes.append(object.text);
     ASSERT_EQ(codes.size(), 2);
-    ASSERT_TRUE(TabTo(Window->Button1));
+    ASSERT_TRUE(TabTo(PrintButton(*Window)));
     Key(Qt::Key_Return);
     const QString printed = Cups->WaitForOnePdf();
     EXPECT_TRUE(printed.contains(codes[0]) && printed.contains(codes[1])) << printed.toStdString();
@@ -388,7 +389,7 @@ TEST_F(KeysAlone, ASaleAndACheckWithTheKeyboardOnly)
     Key(Qt::Key_Escape);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
-    ASSERT_TRUE(TabTo(Window->Layout2));
+    ASSERT_TRUE(TabTo(CheckTile(*Window)));
     Key(Qt::Key_Return);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Focus(), Window->edTicketCode);
@@ -413,15 +414,15 @@ TEST_F(KeysAlone, TheMenuOpensWithF10OrAltAndIsWorkedWithArrowsReturnAndEscape)
 
     for (Qt::Key opener : {Qt::Key_F10, Qt::Key_Alt}) {
         SCOPED_TRACE(opener == Qt::Key_F10 ? "F10" : "Alt");
-        ASSERT_TRUE(TabTo(Window->Layout2));
+        ASSERT_TRUE(TabTo(CheckTile(*Window)));
         Key(opener);
         ASSERT_TRUE(Window->MultiView1->isShowed());
         EXPECT_EQ(Focus(), Window->ListBoxItemSales);
         Key(Qt::Key_Down);
-        EXPECT_EQ(Focus(), Window->ListBoxItem2);
+        EXPECT_EQ(Focus(), DesignerMenuEntry(*Window));
         Key(Qt::Key_Up);
         Key(Qt::Key_Up);
-        EXPECT_EQ(Focus(), Window->ListBoxItem4) << "round from the first entry to the last";
+        EXPECT_EQ(Focus(), ExitMenuEntry(*Window)) << "round from the first entry to the last";
         // Tab stays in the menu.
         for (int i = 0; i < 6; ++i) {
             Key(Qt::Key_Tab);
@@ -436,7 +437,7 @@ TEST_F(KeysAlone, TheMenuOpensWithF10OrAltAndIsWorkedWithArrowsReturnAndEscape)
     ASSERT_EQ(Focus(), Window->ListBoxItemSales);
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    ASSERT_EQ(Focus(), Window->ListBoxItem3);
+    ASSERT_EQ(Focus(), OptionsMenuEntry(*Window));
     Key(Qt::Key_Return);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiOptions);
@@ -535,10 +536,10 @@ TEST_F(Accessibility, EveryFocusedControlShowsARingThatStandsOut)
     Window->MultiView1->hideMaster();
     QTest::qWait(300);
 
-    Window->Layout1->click();
+    TicketTile(*Window)->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "ticket page";
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
     EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "preview page";
@@ -547,7 +548,7 @@ TEST_F(Accessibility, EveryFocusedControlShowsARingThatStandsOut)
     Window->btnBack->click();
     ASSERT_TRUE(Idle());
 
-    Window->Layout2->click();
+    CheckTile(*Window)->click();
     ASSERT_TRUE(Idle());
     Window->edTicketCode->setText(QStringLiteral("XXXXXX"));
     EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "check page";
@@ -555,7 +556,7 @@ TEST_F(Accessibility, EveryFocusedControlShowsARingThatStandsOut)
     ASSERT_TRUE(Idle());
 
     Window->btnMenu->click();
-    Window->ListBoxItem3->click();
+    OptionsMenuEntry(*Window)->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(FocusRingFaults(Window.get()).join(u'\n').toStdString(), "") << "options page";
     Window->btnBack->click();

@@ -5,6 +5,7 @@
 #include "Keyring.h"
 
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelClasses.h"
 #include "OrvelUtilsSettings.h"
 #include "TSwitch.h"
@@ -96,7 +97,7 @@ TEST_F(Keyring, WithASecretServiceTheSecretsAreInTheKeyringAndNotInTheDatabase)
     PointAtServer(Server->Port());
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }));
-    Window->ListBoxItem5->click();
+    LogOffMenuEntry(*Window)->click();
     EXPECT_EQ(KeyringRead(Entry(password)).Result, TKeyringResult::NotFound);
     EXPECT_TRUE(
         StoredSetting(DatabaseFile(), QStringLiteral("app.login.password")).value_or(QString()).isEmpty());

@@ -3,6 +3,7 @@
 // an update and what a remembered login leaves in the database.
 
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelClasses.h"
 #include "OrvelFMXUtils.h"
 #include "ShiftPage.h"
@@ -266,17 +267,17 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     ASSERT_FALSE(appSession.isEmpty());
     ASSERT_FALSE(sysSession.isEmpty());
     const qsizetype sessionsBefore = Server->Inspect(QStringLiteral("sessions")).size();
-    EXPECT_TRUE(Window->ListBoxItem5->isEnabled());
+    EXPECT_TRUE(LogOffMenuEntry(*Window)->isEnabled());
 
     Window->MultiView1->showMaster();
-    Window->ListBoxItem5->click();
+    LogOffMenuEntry(*Window)->click();
 
     EXPECT_EQ(Server->CountRequests(QStringLiteral("/ReleaseSession/")), 2);
     for (const char* name : {"app.user", "app.password", "HotspotId", "HotspotName", "SubUserLogindataId",
                              "app.rest.session", "sys.rest.session"})
         EXPECT_TRUE(GetVar(QLatin1String(name)).isEmpty()) << name;
     EXPECT_FALSE(Window->btnMenu->isEnabled());
-    EXPECT_FALSE(Window->ListBoxItem5->isEnabled());
+    EXPECT_FALSE(LogOffMenuEntry(*Window)->isEnabled());
     EXPECT_FALSE(Window->MultiView1->isShowed());
     EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo"));
     // Neither the password nor a way to log in as this operator stays for the next one.
@@ -302,7 +303,7 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
         << Dialogs->Texts().join(u'\n').toStdString();
     EXPECT_EQ(Window->lbCaptionMain->text(), QStringLiteral("Zelvo - ") + KDemoHotspot);
-    EXPECT_TRUE(Window->ListBoxItem5->isEnabled());
+    EXPECT_TRUE(LogOffMenuEntry(*Window)->isEnabled());
     EXPECT_FALSE(GetVar(QStringLiteral("app.rest.session")).isEmpty());
     EXPECT_NE(GetVar(QStringLiteral("app.rest.session")), appSession);
     EXPECT_FALSE(GetVar(QStringLiteral("sys.rest.session")).isEmpty());

@@ -2,6 +2,7 @@
 // and the tile grids.
 
 #include "LoginU.h"
+#include "MainWindowRoles.h"
 #include "PirkoMainU.h"
 #include "TClientLayout.h"
 #include "TGridLayout.h"
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace zelvo;
+using namespace zelvo::test;
 
 namespace {
 
@@ -48,7 +50,7 @@ protected:
 };
 
 // Number of distinct columns and rows the visible buttons occupy.
-std::pair<int, int> Shape(const QList<QWidget*>& AButtons)
+template <class TControl> std::pair<int, int> Shape(const QList<TControl*>& AButtons)
 {
     QSet<int> xs, ys;
     for (QWidget* b : AButtons) {
@@ -60,20 +62,10 @@ std::pair<int, int> Shape(const QList<QWidget*>& AButtons)
     return {int(xs.size()), int(ys.size())};
 }
 
-QList<QWidget*> TicketButtons(const TfrmMain& AWindow)
-{
-    return {AWindow.SpeedButton2, AWindow.SpeedButton3, AWindow.SpeedButton4,  AWindow.SpeedButton7,
-            AWindow.SpeedButton8, AWindow.SpeedButton9, AWindow.SpeedButton10, AWindow.SpeedButton11};
-}
-
-QList<QWidget*> Tiles(const TfrmMain& AWindow)
-{
-    return {AWindow.Layout1, AWindow.Layout2, AWindow.Layout3, AWindow.Layout4};
-}
-
 // Each shown control of AGrid is exactly one cell in size and lies inside the
 // grid; neighbouring cells are CellGap apart, so the controls fill the grid.
-void ExpectControlsFillTheirCells(const TGridLayout& AGrid, const QList<QWidget*>& AControls)
+template <class TControl>
+void ExpectControlsFillTheirCells(const TGridLayout& AGrid, const QList<TControl*>& AControls)
 {
     const QSize cell(AGrid.itemWidth(), AGrid.itemHeight());
     QList<int> xs, ys;
@@ -198,7 +190,7 @@ TEST_F(MainWindow, PagesAreInTheirIndexOrder)
         EXPECT_EQ(w->tcMain->tab(i)->objectName(), pages[i]);
         EXPECT_EQ(w->tcMain->tabText(i), headers[i]);
     }
-    EXPECT_EQ(w->tcMain->currentIndex(), 0);
+    EXPECT_EQ(w->tcMain->currentIndex(), PageIndex(TMainPage::TicketMenu));
 }
 
 TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
@@ -207,12 +199,12 @@ TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
         SCOPED_TRACE(name);
         EXPECT_TRUE(w->findChild<QWidget*>(QString::fromLatin1(name))->isHidden());
     }
-    for (QWidget* entry :
-         {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem5, w->ListBoxItem4})
+    for (QWidget* entry : {w->ListBoxItemSales, DesignerMenuEntry(*w), OptionsMenuEntry(*w),
+                           LogOffMenuEntry(*w), ExitMenuEntry(*w)})
         EXPECT_FALSE(entry->isHidden()) << entry->objectName().toStdString();
-    EXPECT_FALSE(w->ListBoxItem5->isEnabled()) << "no one to log off before a login";
-    EXPECT_FALSE(w->Layout4->isEnabled());
-    EXPECT_TRUE(w->Layout1->isEnabled());
+    EXPECT_FALSE(LogOffMenuEntry(*w)->isEnabled()) << "no one to log off before a login";
+    EXPECT_FALSE(DeductionTile(*w)->isEnabled());
+    EXPECT_TRUE(TicketTile(*w)->isEnabled());
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_FALSE(w->Timer2->isActive());
     EXPECT_EQ(w->Timer1->interval(), 1000);
@@ -223,20 +215,44 @@ TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
     EXPECT_EQ(w->edProxyPassword->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(MainWindow, EachPageStandsAtTheIndexOfItsName)
+{
+    using enum TMainPage;
+    const std::pair<TMainPage, TTabItem*> pages[] = {{TicketMenu, w->tiTicketMenu},
+                                                     {CreateTicket, w->tiCreateTicket},
+                                                     {TicketVorschau, w->tiTicketVorschau},
+                                                     {CheckCancel, w->tiCheckCancel},
+                                                     {CancelTicket, w->tiCancelTicket},
+                                                     {Abschlag, w->tiAbschlag},
+                                                     {PrintDesigner, w->tiPrintDesigner},
+                                                     {Options, w->tiOptions},
+                                                     {Log, w->tiLog},
+                                                     {Sales, w->tiSales},
+                                                     {Shift, w->tiShift}};
+    EXPECT_EQ(w->tcMain->count(), int(std::size(pages)));
+    for (const auto& [page, tab] : pages)
+        EXPECT_EQ(w->tcMain->indexOf(tab), PageIndex(page)) << tab->objectName().toStdString();
+}
+
 TEST_F(MainWindow, BackButtonFollowsThePageTable)
 {
     struct Case
     {
-        int From;
-        int To; // equal to From: the button does nothing
+        TMainPage From;
+        TMainPage To; // equal to From: the button does nothing
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}, {5, 0}, {6, 0}, {7, 0}, {8, 8}, {9, 0}};
+    using enum TMainPage;
+    const Case cases[] = {
+        {TicketMenu, TicketMenu},    {CreateTicket, TicketMenu},   {TicketVorschau, CreateTicket},
+        {CheckCancel, TicketMenu},   {CancelTicket, CancelTicket}, {Abschlag, TicketMenu},
+        {PrintDesigner, TicketMenu}, {Options, TicketMenu},        {Log, Log},
+        {Sales, TicketMenu}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.From);
-        w->tcMain->setCurrentIndex(c.From);
+        SCOPED_TRACE(PageIndex(c.From));
+        w->tcMain->setCurrentIndex(PageIndex(c.From));
         SettleSlide();
         w->btnBack->click();
-        EXPECT_EQ(w->tcMain->currentIndex(), c.To);
+        EXPECT_EQ(w->tcMain->currentIndex(), PageIndex(c.To));
         if (c.To != c.From) {
             // The way back slides in from the left.
             EXPECT_TRUE(w->tcMain->isSliding());
@@ -264,7 +280,7 @@ TEST_F(MainWindow, SetStateGivesTheMenuOnlyToTheHomePage)
     for (int page = 0; page < w->tcMain->count(); ++page) {
         SCOPED_TRACE(page);
         w->tcMain->setCurrentIndex(page);
-        const bool home = page == 0;
+        const bool home = page == PageIndex(TMainPage::TicketMenu);
         EXPECT_EQ(w->btnMenu->isVisible(), home);
         // The shift report after a log off is left only by its "Fertig".
         EXPECT_EQ(w->btnBack->isVisible(), !home && w->tcMain->tab(page) != w->tiShift);
@@ -274,19 +290,19 @@ TEST_F(MainWindow, SetStateGivesTheMenuOnlyToTheHomePage)
 
 TEST_F(MainWindow, MenuOpensOnlyOnTheHomePage)
 {
-    w->tcMain->setCurrentIndex(3);
+    w->tcMain->setCurrentIndex(PageIndex(TMainPage::CheckCancel));
     w->MultiView1->showMaster();
     EXPECT_FALSE(w->MultiView1->isShowed());
     EXPECT_FALSE(w->MultiView1->isVisible());
 
-    w->tcMain->setCurrentIndex(0);
+    w->tcMain->setCurrentIndex(PageIndex(TMainPage::TicketMenu));
     w->ListBox1->setItemIndex(2);
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
     EXPECT_TRUE(w->MultiView1->isVisible());
     // Prepared as it starts showing: no selection, as high as its five shown entries, fixed size.
     EXPECT_EQ(w->ListBox1->itemIndex(), -1);
-    EXPECT_EQ(w->ListBox1->height(), 5 * w->ListBoxItem2->height());
+    EXPECT_EQ(w->ListBox1->height(), 5 * DesignerMenuEntry(*w)->height());
     EXPECT_EQ(w->MultiView1->popoverHeight(), w->ListBox1->height() + 5);
     EXPECT_EQ(w->MultiView1->drawerWidth(), 200);
 }
@@ -295,8 +311,8 @@ TEST_F(MainWindow, MenuEntriesKeepTheirHeightAndShowTheirWholeTexts)
 {
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
-    for (QPushButton* entry :
-         {w->ListBoxItemSales, w->ListBoxItem2, w->ListBoxItem3, w->ListBoxItem5, w->ListBoxItem4}) {
+    for (QPushButton* entry : {w->ListBoxItemSales, DesignerMenuEntry(*w), OptionsMenuEntry(*w),
+                               LogOffMenuEntry(*w), ExitMenuEntry(*w)}) {
         SCOPED_TRACE(entry->text().toStdString());
         EXPECT_EQ(entry->height(), 100);
         EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), w->MultiView1->drawerWidth() - 8);
@@ -307,16 +323,16 @@ TEST_F(MainWindow, MenuEntriesOpenOptionsAndClose)
 {
     w->btnMenu->click();
     ASSERT_TRUE(w->MultiView1->isShowed());
-    w->ListBoxItem3->click();
+    OptionsMenuEntry(*w)->click();
     EXPECT_FALSE(w->MultiView1->isShowed());
     EXPECT_EQ(w->tcMain->currentWidget(), w->tiOptions);
     EXPECT_FALSE(w->btnMenu->isVisible());
 
     w->btnBack->click();
-    EXPECT_EQ(w->tcMain->currentIndex(), 0);
+    EXPECT_EQ(w->tcMain->currentIndex(), PageIndex(TMainPage::TicketMenu));
     SettleSlide();
     w->btnMenu->click();
-    w->ListBoxItem4->click();
+    ExitMenuEntry(*w)->click();
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -364,7 +380,7 @@ TEST_F(MainWindow, TilesAndTicketButtonsFillTheirCellsFromTheFirstShow)
 
 TEST_F(MainWindow, HomeGridStaysTwoByTwoAfterAResizeOnAnotherPage)
 {
-    w->tcMain->setCurrentIndex(1);
+    w->tcMain->setCurrentIndex(PageIndex(TMainPage::CreateTicket));
     for (const QSize& size : {QSize(1200, 800), QSize(700, 1000)}) {
         SCOPED_TRACE(size.width());
         w->resize(size);
@@ -446,12 +462,13 @@ TEST_F(MainWindow, EveryButtonAndFieldIsBigEnoughForAFingerOnEveryPage)
 {
     for (QWidget* b : {static_cast<QWidget*>(w->btnMenu), static_cast<QWidget*>(w->btnExit)})
         EXPECT_GE(b->height(), 48) << b->objectName().toStdString();
-    for (int page : {0, 1, 2, 3, 7}) {
-        SCOPED_TRACE(page);
-        w->tcMain->setCurrentIndex(page);
+    using enum TMainPage;
+    for (TMainPage page : {TicketMenu, CreateTicket, TicketVorschau, CheckCancel, Options}) {
+        SCOPED_TRACE(PageIndex(page));
+        w->tcMain->setCurrentIndex(PageIndex(page));
         SettleSlide();
         QTest::qWait(0);
-        if (page != 0) {
+        if (page != TicketMenu) {
             EXPECT_GE(w->btnBack->height(), 48);
         }
         for (QWidget* c : w->tcMain->currentWidget()->findChildren<QWidget*>()) {
@@ -467,7 +484,7 @@ TEST_F(MainWindow, EveryButtonAndFieldIsBigEnoughForAFingerOnEveryPage)
 
 TEST_F(MainWindow, ButtonTextsAndTheLoginFramesTextsAreReadable)
 {
-    w->tcMain->setCurrentIndex(7);
+    w->tcMain->setCurrentIndex(PageIndex(TMainPage::Options));
     SettleSlide();
     QPushButton* button = w->btnTestConnection;
     const QColor ground = button->grab().toImage().pixelColor(6, button->height() / 2);

@@ -3,6 +3,7 @@
 // operator's template and what the next start makes of it.
 
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "Report.h"
 #include "ReportDesigner.h"
 #include "TSwitch.h"
@@ -248,7 +249,7 @@ TEST_F(Options, ClosingTheDesignerMakesTheSavedTemplateTheOneTheNextStartLoads)
 
     // Through the menu entry, with an object moved.
     LeaveOptions();
-    RunDesigner([this] { Window->ListBoxItem2->click(); },
+    RunDesigner([this] { DesignerMenuEntry(*Window)->click(); },
                 [](ReportDesigner& ADesigner) {
                     ADesigner.selectObject(QStringLiteral("Memo1"));
                     ADesigner.moveSelected(1, 0);

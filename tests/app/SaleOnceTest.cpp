@@ -5,6 +5,7 @@
 #include "FaultRelay.h"
 #include "HttpClient.h"
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelClasses.h"
 #include "SalesPage.h"
 #include "SqliteDb.h"
@@ -54,7 +55,7 @@ protected:
         LoginWith(KDemoUser, KDemoPassword);
         ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
             << Dialogs->Texts().join(u'\n').toStdString();
-        Window->Layout1->click();
+        TicketTile(*Window)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
             << Dialogs->Texts().join(u'\n').toStdString();
@@ -109,7 +110,7 @@ TEST_F(SaleOnce, APurchaseWhoseReplyIsLostIsSentOnceAndJournaledAsUnknown)
     OnTicketPage();
     Relay->Arm(TFaultRelay::TFault::CloseBeforeReply, KIdPurchase.toLatin1());
     Window->tbCreateTicketCount->setValue(2);
-    Window->SpeedButton3->click();
+    TicketButton(*Window, 1)->click();
     ASSERT_TRUE(Idle());
     // A resend would come within milliseconds; it must not come at all.
     QTest::qWait(300);
@@ -149,9 +150,9 @@ TEST_F(SaleOnce, AfterALostReplyTheNextPurchaseSellsAndIsJournaledAsSold)
 {
     OnTicketPage();
     Relay->Arm(TFaultRelay::TFault::CloseBeforeReply, KIdPurchase.toLatin1());
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(Idle());
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Server->CountRequests(KIdPurchase), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
@@ -173,10 +174,10 @@ TEST_F(SaleOnce, ACatalogueArrivingDuringAPurchaseChangesNothingOfIt)
                            R"([{"ticketart_id":1,"preis":"9,99","minuten":999,"bemerkung":null},)"
                            R"({"ticketart_id":2,"preis":"8,88","minuten":888,"bemerkung":null}])")))));
     Relay->Arm(TFaultRelay::TFault::Delay, KIdCatalogue.toLatin1(), 1, 1000);
-    Window->Layout1->click();
+    TicketTile(*Window)->click();
     ASSERT_TRUE(WaitFor([this] { return Relay->Holding() == 1; }));
     Window->tbCreateTicketCount->setValue(3);
-    Window->SpeedButton3->click();
+    TicketButton(*Window, 1)->click();
     ASSERT_TRUE(Idle());
 
     // The new catalogue came first and is on the buttons now.
@@ -204,7 +205,7 @@ TEST_F(SaleOnce, ClosingDuringAPurchaseWaitsUntilItsTicketsAreJournaled)
     OnTicketPage();
     Relay->Arm(TFaultRelay::TFault::Delay, KIdPurchase.toLatin1(), 1, 1500);
     Window->tbCreateTicketCount->setValue(2);
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(WaitFor([this] { return Relay->Holding() == 1; }));
 
     Window->btnExit->click();
@@ -231,7 +232,7 @@ TEST_F(SaleOnce, ASecondCloseDuringASilentPurchaseAsksAndJournalsItAsUnknown)
     OnTicketPage();
     Relay->Arm(TFaultRelay::TFault::Silence, KIdPurchase.toLatin1());
     Window->tbCreateTicketCount->setValue(3);
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(WaitFor([this] { return Relay->Holding() == 1; }));
 
     const QString question =
@@ -266,9 +267,9 @@ TEST_F(SaleOnce, ALateResultIsToldWhereTheOperatorIs)
     OnTicketPage();
     Relay->Arm(TFaultRelay::TFault::Delay, KIdPurchase.toLatin1(), 1, 1000);
     Window->tbCreateTicketCount->setValue(3);
-    Window->SpeedButton3->click();
+    TicketButton(*Window, 1)->click();
     Window->btnBack->click();
-    Window->Layout2->click();
+    CheckTile(*Window)->click();
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCheckCancel);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Dialogs->Shown().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
@@ -280,10 +281,10 @@ TEST_F(SaleOnce, ALateResultIsToldWhereTheOperatorIs)
     Window->btnBack->click();
     Window->btnBack->click();
     Relay->Arm(TFaultRelay::TFault::CloseBeforeReply, KIdPurchase.toLatin1());
-    Window->Layout1->click();
+    TicketTile(*Window)->click();
     ASSERT_TRUE(Idle());
     Window->tbCreateTicketCount->setValue(1);
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     Window->btnBack->click();
     ASSERT_TRUE(Idle());
     ASSERT_EQ(Dialogs->Texts().size(), 2);

@@ -5,6 +5,7 @@
 
 #include "CsvReading.h"
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelDMUtils.h"
 #include "PreparedReport.h"
 #include "Report.h"
@@ -55,7 +56,7 @@ protected:
         LoginWith(KDemoUser, KDemoPassword);
         ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
             << Dialogs->Texts().join(u'\n').toStdString();
-        Window->Layout1->click();
+        TicketTile(*Window)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
     }
@@ -134,7 +135,7 @@ TEST_F(Sales, APurchaseIsInTheJournalBeforeItsTicketsShowAndFollowsTheirPrinting
     QObject::connect(Window->TicketBeleg, &Report::prepared, Window.get(),
                      [&] { atPrepare = JournalRows(); });
     Window->tbCreateTicketCount->setValue(3);
-    Window->SpeedButton3->click();
+    TicketButton(*Window, 1)->click();
     ASSERT_TRUE(Idle());
     const QStringList codes = ReceiptCodes();
     ASSERT_EQ(codes.size(), 3);
@@ -153,7 +154,7 @@ TEST_F(Sales, APurchaseIsInTheJournalBeforeItsTicketsShowAndFollowsTheirPrinting
             << "shown in the preview: " << row.toStdString();
 
     // No printer: "Drucken" fails and the journal says so.
-    Window->Button1->click();
+    PrintButton(*Window)->click();
     ASSERT_FALSE(Dialogs->Texts().isEmpty());
     for (const QString& row : JournalRows())
         EXPECT_EQ(row.section(u'|', 5, 5), QStringLiteral("3")) << "print failed: " << row.toStdString();
@@ -174,7 +175,7 @@ TEST_F(Sales, DISABLED_BuyAndGetKilledRightAfterTheReply)
         std::raise(SIGKILL);
     });
     Window->tbCreateTicketCount->setValue(4);
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 0)->click();
     Idle();
     FAIL() << "the purchase never reached its tickets";
 }

@@ -4,6 +4,7 @@
 
 #include "HttpClient.h"
 #include "LoginTestSupport.h"
+#include "MainWindowRoles.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
 #include "OrvelDMUtils.h"
@@ -111,7 +112,7 @@ protected:
 
     void OpenCatalogue()
     {
-        Window->Layout1->click();
+        TicketTile(*Window)->click();
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket)
             << Dialogs->Texts().join(u'\n').toStdString();
@@ -132,7 +133,7 @@ protected:
     {
         LoggedIn(true);
         OpenCatalogue();
-        const QStringList codes = Buy(Window->SpeedButton2, 1);
+        const QStringList codes = Buy(TicketButton(*Window, 0), 1);
         Window->btnBack->click();
         Window->btnBack->click();
         return codes.size() == 1 ? codes[0] : QString();
@@ -295,7 +296,7 @@ TEST_F(Tickets, CatalogueFillsTheButtonsInTheServersOrderAndFollowsTheCount)
     EXPECT_EQ(Lines(0), QStringList({"30 Minuten", "1,50 €", "Kurz online"}));
     EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "2,50 €", "Standard"}));
     EXPECT_EQ(Lines(2), QStringList({"120 Minuten", "3,59 €"})) << "a null remark is no remark";
-    EXPECT_TRUE(Window->Rectangle3->isHidden());
+    EXPECT_TRUE(CountBadge(*Window)->isHidden());
     EXPECT_EQ(GetTag(Window->lbTicket[1]), 1);
     EXPECT_TRUE(GetTagString(Window->lbTicket[1]).startsWith(QStringLiteral("1|2|2,50|60|")))
         << GetTagString(Window->lbTicket[1]).toStdString();
@@ -309,15 +310,15 @@ TEST_F(Tickets, CatalogueFillsTheButtonsInTheServersOrderAndFollowsTheCount)
 
     Window->tbCreateTicketCount->setValue(3);
     EXPECT_EQ(Lines(1), QStringList({"3 x 60 Minuten", "2,50 € / 7,50 €", "Standard"}));
-    EXPECT_FALSE(Window->Rectangle3->isHidden());
-    EXPECT_EQ(Window->Label16->text(), QStringLiteral("3 mal"));
+    EXPECT_FALSE(CountBadge(*Window)->isHidden());
+    EXPECT_EQ(CountBadgeText(*Window)->text(), QStringLiteral("3 mal"));
     EXPECT_EQ(GetTag(Window->lbTicket[1]), 3);
     Window->tbCreateTicketCount->setValue(10);
     EXPECT_EQ(Lines(2), QStringList({"10 x 120 Minuten", "3,59 € / 35,90 €"}));
 
     Window->tbCreateTicketCount->setValue(1);
     EXPECT_EQ(Lines(1), QStringList({"60 Minuten", "2,50 €", "Standard"}));
-    EXPECT_TRUE(Window->Rectangle3->isHidden());
+    EXPECT_TRUE(CountBadge(*Window)->isHidden());
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
@@ -350,7 +351,7 @@ TEST_F(Tickets, AnEmptyCatalogueIsReportedAndTheHomePageStays)
 {
     LoggedIn();
     Configure(QStringLiteral("catalogue-limit=0"));
-    Window->Layout1->click();
+    TicketTile(*Window)->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Dialogs->Texts(), QStringList{QStringLiteral("Keine Ticket-Auswahl vorhanden.")});
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
@@ -360,7 +361,7 @@ TEST_F(Tickets, APurchaseSendsKindCountAndLoginAndPreviewsTheCreatedTickets)
 {
     LoggedIn(true);
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 3);
 
     EXPECT_EQ(PurchaseParams(),
               QStringList{QStringLiteral("2|3|") + GetVar(QStringLiteral("SubUserLogindataId"))});
@@ -378,7 +379,7 @@ TEST_F(Tickets, APurchaseSendsKindCountAndLoginAndPreviewsTheCreatedTickets)
 
     // The server knows every previewed code.
     for (const QString& code : codes)
-        EXPECT_TRUE(CheckOrCancel(Window->Layout2, code).startsWith(QStringLiteral("Erstellt: ")))
+        EXPECT_TRUE(CheckOrCancel(CheckTile(*Window), code).startsWith(QStringLiteral("Erstellt: ")))
             << code.toStdString();
 }
 
@@ -400,7 +401,7 @@ TEST_F(Tickets, MembersBesideTheCodeInAPurchaseReplyShiftNothingOnTheTicket)
     ReplyWith(KIdPurchase,
               QStringLiteral(R"([{"id": 17, "ticketcode": "ab1234", "angelegt": "2026-12-14 10:00:00"},
                                               {"id": 18, "ticketcode": "cd5678", "angelegt": "2026-12-14 10:00:00"}])"));
-    EXPECT_EQ(Buy(Window->SpeedButton3, 2), QStringList({"ab1234", "cd5678"}));
+    EXPECT_EQ(Buy(TicketButton(*Window, 1), 2), QStringList({"ab1234", "cd5678"}));
     QStringList texts;
     for (const ReportObject& object : Window->TicketBeleg->preparedReport()->pages.at(0).objects)
         texts.append(object.text);
@@ -417,10 +418,10 @@ TEST_F(Tickets, PressesWhileTheirRequestRunsSendNothingMore)
     const qsizetype logStart = stLog->Count();
 
     // A double tap, then a tap on another kind, while the purchase runs.
-    Window->SpeedButton3->click();
+    TicketButton(*Window, 1)->click();
     QTest::qWait(50);
-    Window->SpeedButton3->click();
-    Window->SpeedButton2->click();
+    TicketButton(*Window, 1)->click();
+    TicketButton(*Window, 0)->click();
     ASSERT_TRUE(Idle());
     const QString login = GetVar(QStringLiteral("SubUserLogindataId"));
     EXPECT_EQ(PurchaseParams(), QStringList{QStringLiteral("2|1|") + login});
@@ -429,12 +430,12 @@ TEST_F(Tickets, PressesWhileTheirRequestRunsSendNothingMore)
 
     // Once the reply is handled, the next press buys again.
     Window->btnBack->click();
-    Buy(Window->SpeedButton2, 1);
+    Buy(TicketButton(*Window, 0), 1);
     EXPECT_EQ(PurchaseParams(),
               QStringList({QStringLiteral("2|1|") + login, QStringLiteral("1|1|") + login}));
 
     // "Ticket prüfen" and "Ticket stornieren" alike: one request per press that is not ignored.
-    for (QToolButton* tile : {Window->Layout2, Window->Layout3}) {
+    for (QToolButton* tile : {CheckTile(*Window), CancelTile(*Window)}) {
         Window->btnBack->click();
         Window->btnBack->click();
         tile->click();
@@ -443,7 +444,7 @@ TEST_F(Tickets, PressesWhileTheirRequestRunsSendNothingMore)
         QTest::qWait(50);
         Window->btnCheckCancel->click();
         ASSERT_TRUE(Idle());
-        EXPECT_EQ(Server->CountRequests(QStringLiteral("qq1111")), tile == Window->Layout2 ? 1 : 2);
+        EXPECT_EQ(Server->CountRequests(QStringLiteral("qq1111")), tile == CheckTile(*Window) ? 1 : 2);
     }
     EXPECT_EQ(LogLines(logStart, QStringLiteral("btnCheckCancelClick:Ignored")), 2);
 }
@@ -465,7 +466,7 @@ TEST_F(Tickets, APurchaseReplyWithoutReadableTicketsShowsWhatTheServerSaid)
     for (const auto& c : cases) {
         Configure(QStringLiteral("fault-clear&fault-scope=%1&%2").arg(KIdPurchase, c.fault));
         const qsizetype shownBefore = Dialogs->Texts().size();
-        Window->SpeedButton2->click();
+        TicketButton(*Window, 0)->click();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(
             Dialogs->Texts().mid(shownBefore),
@@ -480,7 +481,7 @@ TEST_F(Tickets, AMissingTemplateFileIsNamedAndTheSaleShownThroughTheStandardOne)
 {
     LoggedIn(false, [] { SetIni(QStringLiteral("report.template.user"), QStringLiteral("report01.fr3")); });
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 2);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 2);
 
     EXPECT_EQ(codes.size(), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
@@ -497,17 +498,17 @@ TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
     const QString code = BuyOneAndGoHome();
     ASSERT_FALSE(code.isEmpty());
 
-    const QString fresh = CheckOrCancel(Window->Layout2, code);
+    const QString fresh = CheckOrCancel(CheckTile(*Window), code);
     EXPECT_TRUE(fresh.startsWith(QStringLiteral("Erstellt: 20"))) << fresh.toStdString();
     EXPECT_EQ(fresh.split(QStringLiteral("\r\n")).size(), 1) << fresh.toStdString();
     Window->btnBack->click();
 
-    const QString cancelled = CheckOrCancel(Window->Layout3, code);
+    const QString cancelled = CheckOrCancel(CancelTile(*Window), code);
     EXPECT_TRUE(cancelled.startsWith(QStringLiteral("Storniert: 20"))) << cancelled.toStdString();
     EXPECT_EQ(Window->labCheckCancelButton->text(), QStringLiteral("Ticket stornieren"));
     Window->btnBack->click();
 
-    const QStringList lines = CheckOrCancel(Window->Layout2, code).split(QStringLiteral("\r\n"));
+    const QStringList lines = CheckOrCancel(CheckTile(*Window), code).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Erstellt: 20")));
     EXPECT_EQ(lines[1], QStringLiteral("Storniert"));
@@ -524,7 +525,7 @@ TEST_F(Tickets, CheckAndCancelShowTheServersAnswer)
     EXPECT_EQ(Server->CountRequests(QStringLiteral("zq98765")), 0);
     Window->btnBack->click();
 
-    EXPECT_EQ(CheckOrCancel(Window->Layout3, QStringLiteral("nope00")),
+    EXPECT_EQ(CheckOrCancel(CancelTile(*Window), QStringLiteral("nope00")),
               QStringLiteral("Ticket nicht gefunden."));
 
     // Blanks alone enable the button.
@@ -542,14 +543,14 @@ TEST_F(Tickets, TheCancelPageLooksItsOwnAsksFirstAndKeepsItsPlaces)
     const QString code = BuyOneAndGoHome();
     ASSERT_FALSE(code.isEmpty());
 
-    Window->Layout2->click();
+    CheckTile(*Window)->click();
     EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Ticket Check"));
     const auto colour = [this] {
         return Window->btnCheckCancel->grab().toImage().pixelColor(14, Window->btnCheckCancel->height() / 2);
     };
     const QColor checkColour = colour();
     Window->btnBack->click();
-    Window->Layout3->click();
+    CancelTile(*Window)->click();
     EXPECT_EQ(Window->labCheckCancelTitle->text(), QStringLiteral("Storno"));
     EXPECT_EQ(Window->btnCheckCancel->property("mode").toString(), QStringLiteral("storno"));
     QTest::keyClicks(Window->edTicketCode, QLatin1Char(' ') + code);
@@ -597,7 +598,7 @@ TEST_F(Tickets, RollTicketsShowOnePageEachAndSaveAsAPdfWhoseCodesScan)
         SetIni(QStringLiteral("report.qr.text"), portal);
     });
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton2, 2);
+    const QStringList codes = Buy(TicketButton(*Window, 0), 2);
     ASSERT_EQ(codes.size(), 2);
     ASSERT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
     const auto prepared = Window->TicketBeleg->preparedReport();
@@ -643,7 +644,7 @@ TEST_F(Tickets, APdfThatCannotBeSavedIsToldAndTheTicketsStayInThePreview)
 {
     LoggedIn(true);
     OpenCatalogue();
-    ASSERT_EQ(Buy(Window->SpeedButton2, 1).size(), 1);
+    ASSERT_EQ(Buy(TicketButton(*Window, 0), 1).size(), 1);
     // A file where the documents folder should be: nothing can be saved in it.
     const QString documents = FDocumentsDir.path();
     ASSERT_TRUE(QDir(documents).removeRecursively());
@@ -668,11 +669,11 @@ TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsTo
 {
     LoggedIn(true);
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 3);
     ASSERT_EQ(codes.size(), 3);
     EXPECT_TRUE(Cups->Pdfs().isEmpty()) << "printed before Drucken";
 
-    Window->Button1->click();
+    PrintButton(*Window)->click();
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
     EXPECT_EQ(Window->tbCreateTicketCount->value(), 1) << "the next customer starts with one ticket";
     EXPECT_EQ(Lines(1).value(0), QStringLiteral("60 Minuten"));
@@ -689,7 +690,7 @@ TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
 {
     LoggedIn(false);
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton2, 2);
+    const QStringList codes = Buy(TicketButton(*Window, 0), 2);
     ASSERT_EQ(codes.size(), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
     EXPECT_EQ(Window->tbCreateTicketCount->value(), 1);
@@ -705,8 +706,8 @@ TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
 {
     LoggedIn(false);
     OpenCatalogue();
-    const QStringList thirty = Buy(Window->SpeedButton2, 2); // 30 minutes at 1,50 €
-    const QStringList sixty = Buy(Window->SpeedButton3, 1);  // 60 minutes at 2,50 €
+    const QStringList thirty = Buy(TicketButton(*Window, 0), 2); // 30 minutes at 1,50 €
+    const QStringList sixty = Buy(TicketButton(*Window, 1), 1);  // 60 minutes at 2,50 €
     ASSERT_EQ(thirty.size() + sixty.size(), 3);
     ASSERT_EQ(Cups->WaitForDocuments(2).size(), 2);
 
@@ -738,7 +739,7 @@ TEST_F(PrintedTickets, AShiftOfTwoPurchasesAndAReprintEndsInItsReportOnPaper)
     Window->btnBack->click();
     ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiTicketMenu; }));
     Window->MultiView1->showMaster();
-    Window->ListBoxItem5->click();
+    LogOffMenuEntry(*Window)->click();
     ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiShift; }));
 
     const TShiftReport& shift = Window->fraShift->ShiftReport();
@@ -801,7 +802,7 @@ TEST_F(PrintedTickets, ASaleThroughATemplateWithAnUnknownFieldNamesItAndPrintsTh
     const QString broken = QStringLiteral("[TicketDaten.\"Code\"]");
     LoggedIn(false, [&] { OperatorTemplate(broken); });
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 2);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 2);
 
     ASSERT_EQ(Dialogs->Texts().size(), 1);
     EXPECT_EQ(
@@ -813,7 +814,7 @@ TEST_F(PrintedTickets, ASaleThroughATemplateWithAnUnknownFieldNamesItAndPrintsTh
     ASSERT_EQ(codes.size(), 2);
     EXPECT_TRUE(Cups->Pdfs().isEmpty()) << "printed without the operator seeing the tickets";
 
-    Window->Button1->click();
+    PrintButton(*Window)->click();
     const QString text = Cups->WaitForOnePdf();
     for (const QString& code : codes)
         EXPECT_TRUE(text.contains(code)) << code.toStdString() << " not in\n" << text.toStdString();
@@ -827,7 +828,7 @@ TEST_F(LaserPrintedTickets, DirectPrintingOnALaserPrinterSpoolsTheBoughtCodes)
 {
     LoggedIn(false);
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 3);
     ASSERT_EQ(codes.size(), 3);
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
@@ -840,7 +841,7 @@ TEST_F(NoPrinter, ASaleThatCannotBePrintedIsToldAndKeptInThePreview)
 {
     LoggedIn(false);
     OpenCatalogue();
-    const QStringList codes = Buy(Window->SpeedButton3, 3);
+    const QStringList codes = Buy(TicketButton(*Window, 1), 3);
 
     ASSERT_EQ(Dialogs->Texts().size(), 1);
     EXPECT_EQ(Dialogs->Shown().at(0).Kind, TDialogKind::Error);
@@ -854,7 +855,7 @@ TEST_F(NoPrinter, ASaleThatCannotBePrintedIsToldAndKeptInThePreview)
     EXPECT_EQ(Window->tbCreateTicketCount->value(), 3) << "nothing printed, nothing sold yet";
 
     // "Drucken" fails the same way and keeps the tickets in view.
-    Window->Button1->click();
+    PrintButton(*Window)->click();
     EXPECT_EQ(Dialogs->Texts().size(), 2);
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketVorschau);
 }
@@ -874,9 +875,9 @@ TEST_F(ServerTrouble, WithTheServerGoneEachCallIsToldOnceAndNoAnswerIsMadeUp)
         QToolButton* Tile;
         bool AnswerPage;
     } cases[] = {
-        {"catalogue", Window->Layout1, false},
-        {"check", Window->Layout2, true},
-        {"cancel", Window->Layout3, true},
+        {"catalogue", TicketTile(*Window), false},
+        {"check", CheckTile(*Window), true},
+        {"cancel", CancelTile(*Window), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -921,7 +922,7 @@ TEST_F(ServerTrouble, APurchaseWithoutAReplyIsToldAsUnknown)
     TDialogsWithIndicator dialogs(Window->AniInd);
     Server.reset();
 
-    EXPECT_TRUE(Buy(Window->SpeedButton2, 1).isEmpty());
+    EXPECT_TRUE(Buy(TicketButton(*Window, 0), 1).isEmpty());
     const auto shown = dialogs.Take();
     ASSERT_EQ(shown.size(), 1);
     const QStringList lines = shown[0].Text.split(QStringLiteral("\r\n"));
@@ -947,7 +948,7 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
     const QString sent = QStringLiteral("Der Server hat die Anfrage abgelehnt. Bitte neu anmelden.");
 
     // The protocol session is gone first, then the program session: both refuse.
-    EXPECT_EQ(CheckOrCancel(Window->Layout2, QStringLiteral("ABC123")).section(u'\r', 0, 0),
+    EXPECT_EQ(CheckOrCancel(CheckTile(*Window), QStringLiteral("ABC123")).section(u'\r', 0, 0),
               QStringLiteral("Ergebnis unbekannt."));
     EXPECT_EQ(refusal(), sent);
     Window->btnCheckCancel->click();
@@ -956,13 +957,13 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
 
     Window->btnBack->click();
     Window->MultiView1->showMaster();
-    Window->ListBoxItem5->click();
+    LogOffMenuEntry(*Window)->click();
     Window->fraShift->btnShiftDone->click();
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
         << Dialogs->Texts().join(u'\n').toStdString();
-    EXPECT_EQ(CheckOrCancel(Window->Layout2, QStringLiteral("ABC123")),
+    EXPECT_EQ(CheckOrCancel(CheckTile(*Window), QStringLiteral("ABC123")),
               QStringLiteral("Ticket nicht gefunden."));
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
@@ -986,7 +987,7 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
 
     int before = failures();
     cutOff("e18d5367-3a50-4907-80a6-53da0a5e87d9");
-    Window->Layout1->click();
+    TicketTile(*Window)->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
     EXPECT_TRUE(oneMoreFailure(before));
@@ -994,16 +995,16 @@ TEST_F(Tickets, ACutOffResultClaimsNothing)
     OpenCatalogue();
     before = failures();
     cutOff("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
-    EXPECT_TRUE(Buy(Window->SpeedButton2, 2).isEmpty());
+    EXPECT_TRUE(Buy(TicketButton(*Window, 0), 2).isEmpty());
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiCreateTicket);
     EXPECT_TRUE(oneMoreFailure(before));
     Window->btnBack->click();
 
-    for (QToolButton* tile : {Window->Layout2, Window->Layout3}) {
+    for (QToolButton* tile : {CheckTile(*Window), CancelTile(*Window)}) {
         SCOPED_TRACE(tile->objectName().toStdString());
         before = failures();
-        cutOff(tile == Window->Layout2 ? "fbe591ad-c394-4c0e-96c8-3abcea1740c3"
-                                       : "a68858c6-6041-412a-8ac2-688647227147");
+        cutOff(tile == CheckTile(*Window) ? "fbe591ad-c394-4c0e-96c8-3abcea1740c3"
+                                          : "a68858c6-6041-412a-8ac2-688647227147");
         EXPECT_TRUE(
             CheckOrCancel(tile, QStringLiteral("zz0000")).startsWith(QStringLiteral("Ergebnis unbekannt.")));
         EXPECT_TRUE(oneMoreFailure(before));
