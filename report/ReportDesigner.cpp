@@ -82,9 +82,7 @@ QString fontText(const ReportFont& AFont)
 }
 
 const std::pair<const char*, Qt::Alignment> AlignmentChoices[] = {
-    {QT_TRANSLATE_NOOP("zelvo::ReportDesigner", "Links"), Qt::AlignLeft},
-    {QT_TRANSLATE_NOOP("zelvo::ReportDesigner", "Zentriert"), Qt::AlignHCenter},
-    {QT_TRANSLATE_NOOP("zelvo::ReportDesigner", "Rechts"), Qt::AlignRight}};
+    {"Links", Qt::AlignLeft}, {"Zentriert", Qt::AlignHCenter}, {"Rechts", Qt::AlignRight}};
 
 } // namespace
 
@@ -92,52 +90,52 @@ QString DesignerCaption(const ReportObject& AObject)
 {
     switch (AObject.kind) {
     case ReportObject::Kind::Picture:
-        return QObject::tr("Bild");
+        return QStringLiteral("Bild");
     case ReportObject::Kind::Line:
-        return QObject::tr("Linie");
+        return QStringLiteral("Linie");
     case ReportObject::Kind::Shape:
-        return QObject::tr("Rahmen");
+        return QStringLiteral("Rahmen");
     case ReportObject::Kind::QrCode:
-        return QObject::tr("QR-Code");
+        return QStringLiteral("QR-Code");
     case ReportObject::Kind::Memo:
         break;
     }
     static const std::pair<const char*, const char*> fields[] = {
-        {"[TicketDaten.\"Ticketcode\"]", QT_TRANSLATE_NOOP("QObject", "Ticketcode")},
-        {"[TicketDaten.\"Dauer\"]", QT_TRANSLATE_NOOP("QObject", "Dauer")},
-        {"[TicketDaten.\"Geraete\"]", QT_TRANSLATE_NOOP("QObject", "Geräte")},
-        {"[TicketDaten.\"Betrag\"]", QT_TRANSLATE_NOOP("QObject", "Betrag")},
-        {"[TicketDaten.\"Nachdruck\"]", QT_TRANSLATE_NOOP("QObject", "Nachdruck")},
-        {"[Date]", QT_TRANSLATE_NOOP("QObject", "Datum")},
-        {"[Hotspot]", QT_TRANSLATE_NOOP("QObject", "Hotspot")},
-        {"[PAGE]", QT_TRANSLATE_NOOP("QObject", "Seitenzahl")},
+        {"[TicketDaten.\"Ticketcode\"]", "Ticketcode"},
+        {"[TicketDaten.\"Dauer\"]", "Dauer"},
+        {"[TicketDaten.\"Geraete\"]", "Geräte"},
+        {"[TicketDaten.\"Betrag\"]", "Betrag"},
+        {"[TicketDaten.\"Nachdruck\"]", "Nachdruck"},
+        {"[Date]", "Datum"},
+        {"[Hotspot]", "Hotspot"},
+        {"[PAGE]", "Seitenzahl"},
     };
     for (const auto& [expression, caption] : fields)
         if (AObject.text.contains(QLatin1String(expression)))
-            return QObject::tr(caption);
+            return QString::fromUtf8(caption);
     QString text = AObject.text.simplified();
     if (text.size() > 24)
         text = text.left(23) + QChar(0x2026);
-    return text.isEmpty() ? QObject::tr("Text") : QObject::tr("Text „%1“").arg(text);
+    return text.isEmpty() ? QStringLiteral("Text") : QStringLiteral("Text „%1“").arg(text);
 }
 
 QString DesignerCaption(const ReportBand& ABand)
 {
     switch (ABand.kind) {
     case ReportBand::Kind::MasterData:
-        return QObject::tr("Ticketbereich (je Ticket)");
+        return QStringLiteral("Ticketbereich (je Ticket)");
     case ReportBand::Kind::PageFooter:
-        return QObject::tr("Fußbereich (je Seite)");
+        return QStringLiteral("Fußbereich (je Seite)");
     case ReportBand::Kind::ReportTitle:
         break;
     }
-    return QObject::tr("Kopfbereich");
+    return QStringLiteral("Kopfbereich");
 }
 
 ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
-    setWindowTitle(tr("Druckvorlage bearbeiten"));
+    setWindowTitle(QStringLiteral("Druckvorlage bearbeiten"));
     setModal(true);
     // The designed size; fitToScreen makes it smaller on smaller screens.
     resize(1100, 800);
@@ -151,16 +149,18 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
         connect(action, &QAction::triggered, this, ASlot);
         return action;
     };
-    addAction(QStringLiteral("actAddText"), tr("Text"), [this] { addObject(ReportObject::Kind::Memo); });
-    addAction(QStringLiteral("actAddPicture"), tr("Bild…"), [this] { choosePicture(); });
-    addAction(QStringLiteral("actAddLine"), tr("Linie"), [this] { addObject(ReportObject::Kind::Line); });
-    addAction(QStringLiteral("actAddShape"), tr("Rechteck"),
+    addAction(QStringLiteral("actAddText"), QStringLiteral("Text"),
+              [this] { addObject(ReportObject::Kind::Memo); });
+    addAction(QStringLiteral("actAddPicture"), QStringLiteral("Bild…"), [this] { choosePicture(); });
+    addAction(QStringLiteral("actAddLine"), QStringLiteral("Linie"),
+              [this] { addObject(ReportObject::Kind::Line); });
+    addAction(QStringLiteral("actAddShape"), QStringLiteral("Rechteck"),
               [this] { addObject(ReportObject::Kind::Shape); });
-    addAction(QStringLiteral("actAddQrCode"), tr("QR-Code"),
+    addAction(QStringLiteral("actAddQrCode"), QStringLiteral("QR-Code"),
               [this] { addObject(ReportObject::Kind::QrCode); });
-    addAction(QStringLiteral("actDelete"), tr("Löschen"), [this] { deleteSelected(); });
+    addAction(QStringLiteral("actDelete"), QStringLiteral("Löschen"), [this] { deleteSelected(); });
     toolBar->addSeparator();
-    addAction(QStringLiteral("actClose"), tr("Schließen"), [this] { accept(); });
+    addAction(QStringLiteral("actClose"), QStringLiteral("Schließen"), [this] { accept(); });
 
     FCanvas = new DesignerCanvas(this);
     auto* scroll = new QScrollArea(this);
@@ -206,29 +206,29 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     FText->setObjectName(QStringLiteral("edText"));
     FFontButton = new QPushButton(panel);
     FFontButton->setObjectName(QStringLiteral("btnFont"));
-    FColorButton = new QPushButton(tr("Farbe…"), panel);
+    FColorButton = new QPushButton(QStringLiteral("Farbe…"), panel);
     FColorButton->setObjectName(QStringLiteral("btnColor"));
     FAlignment = new QComboBox(panel);
     FAlignment->setObjectName(QStringLiteral("cbAlignment"));
     for (const auto& [text, value] : AlignmentChoices)
-        FAlignment->addItem(tr(text), int(value));
-    FFrame = new QCheckBox(tr("Rahmen"), panel);
+        FAlignment->addItem(QString::fromUtf8(text), int(value));
+    FFrame = new QCheckBox(QStringLiteral("Rahmen"), panel);
     FFrame->setObjectName(QStringLiteral("cbFrame"));
     FModule = makeMmBox(panel, QStringLiteral("edModule"));
     FModule->setDecimals(3);
     FModule->setSingleStep(0.05);
     FModule->setRange(0.1, 5);
-    form->addRow(tr("Objekt"), FNameLabel);
-    form->addRow(tr("Links"), withStepButtons(FLeft));
-    form->addRow(tr("Oben"), withStepButtons(FTop));
-    form->addRow(tr("Breite"), withStepButtons(FWidth));
-    form->addRow(tr("Höhe"), withStepButtons(FHeight));
-    form->addRow(tr("Text"), FText);
-    form->addRow(tr("Schrift"), FFontButton);
+    form->addRow(QStringLiteral("Objekt"), FNameLabel);
+    form->addRow(QStringLiteral("Links"), withStepButtons(FLeft));
+    form->addRow(QStringLiteral("Oben"), withStepButtons(FTop));
+    form->addRow(QStringLiteral("Breite"), withStepButtons(FWidth));
+    form->addRow(QStringLiteral("Höhe"), withStepButtons(FHeight));
+    form->addRow(QStringLiteral("Text"), FText);
+    form->addRow(QStringLiteral("Schrift"), FFontButton);
     form->addRow(QString(), FColorButton);
-    form->addRow(tr("Ausrichtung"), FAlignment);
+    form->addRow(QStringLiteral("Ausrichtung"), FAlignment);
     form->addRow(QString(), FFrame);
-    form->addRow(tr("Modul"), FModule);
+    form->addRow(QStringLiteral("Modul"), FModule);
 
     auto applyGeometry = [this] {
         if (!FSyncing)
@@ -371,7 +371,7 @@ QString ReportDesigner::addObject(ReportObject::Kind AKind)
     switch (AKind) {
     case ReportObject::Kind::Memo:
         object.rect = QRectF(2, 2, 50, 5);
-        object.text = tr("Text");
+        object.text = QStringLiteral("Text");
         break;
     case ReportObject::Kind::Picture:
         object.rect = QRectF(2, 2, 40, 30);
@@ -665,7 +665,7 @@ void ReportDesigner::chooseFont()
     if (!object)
         return;
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, object->font.toQFont(), this, tr("Schrift"));
+    const QFont chosen = QFontDialog::getFont(&ok, object->font.toQFont(), this, QStringLiteral("Schrift"));
     if (!ok)
         return;
     ReportFont font = object->font;
@@ -682,7 +682,7 @@ void ReportDesigner::chooseColor()
     const ReportObject* object = selected();
     if (!object)
         return;
-    const QColor color = QColorDialog::getColor(object->font.color, this, tr("Schriftfarbe"));
+    const QColor color = QColorDialog::getColor(object->font.color, this, QStringLiteral("Schriftfarbe"));
     if (!color.isValid())
         return;
     ReportFont font = object->font;
@@ -692,8 +692,8 @@ void ReportDesigner::chooseColor()
 
 void ReportDesigner::choosePicture()
 {
-    const QString fileName =
-        QFileDialog::getOpenFileName(this, tr("Bild einfügen"), QString(), tr("Bilder (*.png *.svg)"));
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Bild einfügen"), QString(),
+                                                          QStringLiteral("Bilder (*.png *.svg)"));
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
@@ -704,7 +704,7 @@ void ReportDesigner::choosePicture()
             QFileInfo(fileName).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
         addPicture(file.readAll(), svg ? ReportPicture::Format::Svg : ReportPicture::Format::Png);
     } catch (const EReportError& e) {
-        Warning(tr("Das Bild kann nicht geladen werden: %1").arg(e.message()));
+        Warning(QStringLiteral("Das Bild kann nicht geladen werden: %1").arg(e.message()));
     }
 }
 

@@ -77,16 +77,20 @@ private:
 
 ReportPreview::ReportPreview(QWidget* AParent) : QWidget(AParent)
 {
-    FFirst = makeButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("|◀"), tr("Erste Seite"));
-    FPrevious =
-        makeButton(this, QStringLiteral("btnPreviousPage"), QStringLiteral("◀"), tr("Vorherige Seite"));
-    FNext = makeButton(this, QStringLiteral("btnNextPage"), QStringLiteral("▶"), tr("Nächste Seite"));
-    FLast = makeButton(this, QStringLiteral("btnLastPage"), QStringLiteral("▶|"), tr("Letzte Seite"));
+    FFirst =
+        makeButton(this, QStringLiteral("btnFirstPage"), QStringLiteral("|◀"), QStringLiteral("Erste Seite"));
+    FPrevious = makeButton(this, QStringLiteral("btnPreviousPage"), QStringLiteral("◀"),
+                           QStringLiteral("Vorherige Seite"));
+    FNext =
+        makeButton(this, QStringLiteral("btnNextPage"), QStringLiteral("▶"), QStringLiteral("Nächste Seite"));
+    FLast =
+        makeButton(this, QStringLiteral("btnLastPage"), QStringLiteral("▶|"), QStringLiteral("Letzte Seite"));
     auto* zoomOutButton =
-        makeButton(this, QStringLiteral("btnZoomOut"), QStringLiteral("−"), tr("Verkleinern"));
-    auto* zoomInButton = makeButton(this, QStringLiteral("btnZoomIn"), QStringLiteral("+"), tr("Vergrößern"));
+        makeButton(this, QStringLiteral("btnZoomOut"), QStringLiteral("−"), QStringLiteral("Verkleinern"));
+    auto* zoomInButton =
+        makeButton(this, QStringLiteral("btnZoomIn"), QStringLiteral("+"), QStringLiteral("Vergrößern"));
     auto* widthButton =
-        makeButton(this, QStringLiteral("btnZoomWidth"), QStringLiteral("↔"), tr("Seitenbreite"));
+        makeButton(this, QStringLiteral("btnZoomWidth"), QStringLiteral("↔"), QStringLiteral("Seitenbreite"));
     FPageLabel = new QLabel(this);
     FPageLabel->setObjectName(QStringLiteral("labPage"));
     FZoomLabel = new QLabel(this);
@@ -146,8 +150,8 @@ int ReportPreview::pageCount() const
 QString ReportPreview::pageText() const
 {
     if (pageCount() == 0)
-        return tr("Keine Seiten");
-    return tr("Seite %1 von %2").arg(FPage + 1).arg(pageCount());
+        return QStringLiteral("Keine Seiten");
+    return QStringLiteral("Seite %1 von %2").arg(FPage + 1).arg(pageCount());
 }
 
 void ReportPreview::setCurrentPage(int APage)
