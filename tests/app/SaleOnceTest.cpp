@@ -12,6 +12,7 @@
 #include "TAniIndicator.h"
 #include "UserDataSet.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -291,6 +292,25 @@ TEST_F(SaleOnce, ALateResultIsToldWhereTheOperatorIs)
     EXPECT_TRUE(Dialogs->Texts()[1].contains(QStringLiteral("Verkauf: 1 × 30 Minuten")))
         << Dialogs->Texts()[1].toStdString();
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+}
+
+} // namespace
+
+namespace {
+
+// A server that goes silent keeps no closed program alive for minutes: the closing records and
+// the session releases give up after a few seconds each (the bound below only tells the short
+// time-outs from the 120 s of an ordinary call).
+TEST_F(SaleOnce, ASilentServerAtTheEndHoldsTheClosingForSecondsOnly)
+{
+    OnTicketPage();
+    Relay->Arm(TFaultRelay::TFault::Silence, "/ReleaseSession/", 2);
+    QElapsedTimer closing;
+    closing.start();
+    EndRun();
+    EXPECT_LT(closing.elapsed(), 30000);
+    EXPECT_EQ(Relay->Seen("/ReleaseSession/"), 2);
+    EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
 } // namespace
