@@ -686,6 +686,24 @@ TEST_F(PrintedTickets, PrintingFromThePreviewGivesOneJobWithTheCodesAndReturnsTo
     EXPECT_TRUE(Dialogs->Texts().isEmpty()) << Dialogs->Texts().join(u'\n').toStdString();
 }
 
+// The operator went back to the home tiles while the purchase waited: the tickets are printed and
+// the sale is told over the page that is open, with its kind and count.
+TEST_F(PrintedTickets, APurchasePrintedAfterTheOperatorLeftIsToldWhereTheOperatorIs)
+{
+    LoggedIn(false);
+    OpenCatalogue();
+    Configure(QStringLiteral("fault-clear&fault-scope=%1&fault-delay=1000").arg(KIdPurchase));
+    Window->tbCreateTicketCount->setValue(2);
+    TicketButton(*Window, 1)->click();
+    Window->btnBack->click();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Dialogs->Shown().size(), 1) << Dialogs->Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Dialogs->Shown()[0].Kind, TDialogKind::Information);
+    EXPECT_EQ(Dialogs->Texts()[0], QStringLiteral("2 × 60 Minuten verkauft und gedruckt"));
+    EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
+    EXPECT_EQ(Cups->WaitForOnePdf().count(QStringLiteral("60 minuten")), 2);
+}
+
 TEST_F(PrintedTickets, WithoutPreviewThePurchaseIsPrintedAtOnceAndThePageStays)
 {
     LoggedIn(false);
