@@ -204,7 +204,7 @@ void TfraLogin::BuildControls()
     btnLogin->setFixedSize(248, 48);
     btnLogin->setCursor(Qt::PointingHandCursor);
     btnLogin->setFocusPolicy(Qt::NoFocus);
-    Label2 = Named(new TLabel(btnLogin), "Label2");
+    Label2 = Named(new TCaption(btnLogin), "Label2");
     SetCaption(Label2, QStringLiteral("Anmelden"));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -301,7 +301,7 @@ void TfrmMain::BuildTicketPage()
         b->setProperty("role", "ticket");
         // The label is the button's first child: the text of a ticket button
         // is found as its first child label.
-        auto* label = Named(new TLabel(b), labels[i]);
+        auto* label = Named(new TCaption(b), labels[i]);
         label->setProperty("role", "ticketlabel");
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -370,7 +370,7 @@ void TfrmMain::BuildCheckCancelPage()
     btnCheckCancel = Button(tiCheckCancel, "btnCheckCancel", {});
     btnCheckCancel->setMinimumHeight(86);
     btnCheckCancel->setMaximumWidth(560);
-    labCheckCancelButton = Named(new TLabel(btnCheckCancel), "labCheckCancelButton");
+    labCheckCancelButton = Named(new TCaption(btnCheckCancel), "labCheckCancelButton");
     labCheckCancelButton->setAlignment(Qt::AlignCenter);
     labCheckCancelButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* caption = new QVBoxLayout(btnCheckCancel);

@@ -317,7 +317,7 @@ void TfraUpdate::BuildControls()
     laButtons->setFixedHeight(50);
     btnJaOk = Named(new QPushButton(laButtons), "btnJaOk");
     btnJaOk->setFixedSize(150, 50);
-    lbJaOk = Named(new TLabel(btnJaOk), "lbJaOk");
+    lbJaOk = Named(new TCaption(btnJaOk), "lbJaOk");
     SetCaption(lbJaOk, QStringLiteral("Ja"));
     lbJaOk->setAlignment(Qt::AlignCenter);
     auto* jaFill = new QVBoxLayout(btnJaOk);

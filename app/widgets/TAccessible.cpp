@@ -44,6 +44,21 @@ private:
     QAbstractButton* Entry() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// A caption inside a button: there for the eye, out of sight for a screen reader, which reads the
+// same words as the button's name.
+class TAccessibleCaption : public QAccessibleWidget
+{
+public:
+    explicit TAccessibleCaption(QWidget* ACaption) : QAccessibleWidget(ACaption, QAccessible::StaticText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
 // A container whose children are its shown child widgets; while one of them covers the others,
 // the covering ones alone.
 class TAccessibleShownChildren : public QAccessibleWidget
@@ -94,6 +109,8 @@ QAccessibleInterface* Reading(const QString& AClass, QObject* AObject)
         return new TAccessibleShownChildren(widget, QAccessible::Pane);
     if (AClass == QLatin1String("zelvo::TListBox"))
         return new QAccessibleWidget(widget, QAccessible::PopupMenu, QStringLiteral("Menü"));
+    if (AClass == QLatin1String("zelvo::TCaption"))
+        return new TAccessibleCaption(widget);
     if (AClass == QLatin1String("zelvo::TListBoxItem"))
         return new TAccessibleMenuItem(static_cast<QAbstractButton*>(widget));
     return nullptr;

@@ -53,6 +53,16 @@ public:
     using QLabel::QLabel;
 };
 
+// The caption inside a button, with lines and a size of its own (see SetCaption). Its words are
+// the button's name, so screen readers, which read the button, do not read it a second time.
+class TCaption : public TLabel
+{
+    Q_OBJECT
+
+public:
+    using TLabel::TLabel;
+};
+
 // One page of the slide page control. A control knows its page by walking up
 // to the first "TTabItem"; the page is active when it is its stack's current
 // page and not hidden.

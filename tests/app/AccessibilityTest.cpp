@@ -265,6 +265,7 @@ TEST_F(Accessibility, EveryPageReadsWhatItShowsAndNothingItHides)
         EXPECT_FALSE(Reaches(Spoken(Window.get()), TicketTile(*Window))) << "the home page is read behind";
         EXPECT_EQ(name(TicketButton(*Window, 0)), "30 Minuten, 1,50 €, Kurz online");
         EXPECT_EQ(name(TicketButton(*Window, 2)), "120 Minuten, 3,59 €");
+        EXPECT_FALSE(Reaches(Spoken(Window.get()), Window->lbTicket[0])) << "the caption is read twice";
         Window->tbCreateTicketCount->setValue(3);
         EXPECT_EQ(name(TicketButton(*Window, 0)), "3 x 30 Minuten, 1,50 € / 4,50 €, Kurz online");
         EXPECT_EQ(name(Window->tbCreateTicketCount), "Anzahl");

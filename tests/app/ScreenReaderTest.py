@@ -198,6 +198,11 @@ def run(zelvo):
     if names[0] != "30 Minuten, 1,50 €, Kurz online":
         fail("the first ticket button reads \"%s\"" % names[0])
     no_identifiers(app, "ticket page")
+    twice = [
+        name for _, role, name in spoken_window(app) if role == "label" and re.match(r"\d+\s+Minuten?\s", name)
+    ]
+    if twice:
+        fail("the captions are read after their buttons again: " + " | ".join(twice))
 
     # Three tickets: the buttons say so, and a screen reader is told.
     del heard[:]
