@@ -5,6 +5,8 @@
 #   ./zelvo.sh bench  build and run the benchmarks (ratios against baselines)
 #   ./zelvo.sh fuzz [SECONDS]  build the fuzz targets with clang, run each for SECONDS (default 60)
 #   ./zelvo.sh check  build with the sanitizers in build-check and run the whole suite there
+#   ./zelvo.sh windows       cross-build the Windows program (build-windows/deploy, the installer)
+#   ./zelvo.sh windows-test  the Windows build's unit suites and its black-box walk under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -14,12 +16,16 @@ build=$root/build
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-install_deps() {
+as_root() {
   if [ "$(id -u)" = 0 ]; then
-    "$root/scripts/install-deps.sh"
+    "$@"
   else
-    sudo "$root/scripts/install-deps.sh"
+    sudo "$@"
   fi
+}
+
+install_deps() {
+  as_root "$root/scripts/install-deps.sh"
 }
 
 # build_all [FOLDER CMAKE-OPTIONS...]: the normal build in ./build unless told otherwise.
@@ -61,8 +67,17 @@ case "${1:-}" in
     build_all "$root/build-check" -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE=ON
     exec "$root/scripts/check.sh" "$root/build-check"
     ;;
+  windows)
+    install_deps
+    as_root "$root/scripts/windows/build.sh"
+    ;;
+  windows-test)
+    install_deps
+    as_root "$root/scripts/windows/build.sh"
+    exec "$root/scripts/windows/test.sh"
+    ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]|check" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]|check|windows|windows-test" >&2
     exit 2
     ;;
 esac

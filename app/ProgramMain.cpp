@@ -2,6 +2,7 @@
 
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
+#include "InstallFiles.h"
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
@@ -63,6 +64,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
             FinalizeUnits();
             return 0;
         }
+        ClearProgramSetAside(ExeName());
         LogI(IsReleaseBuild() ? QStringLiteral("Build:Release")
                               : QStringLiteral("Build:Development (development keys and pass phrase, "
                                                "the environment may replace them; not for counter PCs)"));

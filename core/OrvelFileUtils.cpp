@@ -224,7 +224,7 @@ void ReplaceLogFile(const QByteArray& AText, const QString& AName)
     // closed file.
     const std::optional<TFileIdentity> identity = FileIdentity(file);
     file.close();
-    const QString error = ReplaceFile(written, AName);
+    const QString error = RenameOver(written, AName);
     if (!error.isEmpty()) {
         file.remove();
         throw Exception(QStringLiteral("Cannot replace file \"%1\". %2").arg(AName, error));

@@ -16,7 +16,7 @@ QString RunningProgramFile();
 
 // Puts AFrom in the place of ATo in one step, over an existing ATo: a reader finds either the old
 // or the new file, never none. The system's error text, or empty when it is done.
-QString ReplaceFile(const QString& AFrom, const QString& ATo);
+QString RenameOver(const QString& AFrom, const QString& ATo);
 
 // Which file an open file is (not its name: a file put in its place under the same name is
 // another one), with its size.

@@ -1,6 +1,8 @@
 #include "UpdateInstall.h"
 
 #include "Exceptions.h"
+#include "InstallFiles.h"
+#include "PlatformFiles.h"
 #include "ZipLibrary.h"
 
 #include <QDir>
@@ -10,16 +12,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace zelvo {
 
@@ -37,10 +34,9 @@ namespace {
     throw EUpdateInstall(QStringLiteral("InstallUpdate: ") + AText, TInstallFailure::ProgramFolder);
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+// The file type bits of a Unix mode, as zip archives made on Unix carry them.
+constexpr zip_uint32_t kUnixFileType = 0170000;
+constexpr zip_uint32_t kUnixSymbolicLink = 0120000;
 
 struct Entry
 {
@@ -48,7 +44,7 @@ struct Entry
     QString path; // relative, "/"-separated, no "." or ".." parts
     bool isDirectory = false;
     zip_uint64_t size = 0;
-    mode_t mode = 0; // permission bits from the archive, 0 when it has none
+    zip_uint32_t mode = 0; // Unix permission bits from the archive, 0 when it has none
 };
 
 using ZipPtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
@@ -124,8 +120,8 @@ QList<Entry> readEntries(zip_t* AArchive, const QString& AArchiveName)
         zip_uint32_t attributes = 0;
         if (Zip().file_get_external_attributes(AArchive, entry.index, 0, &system, &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX) {
-            const mode_t mode = static_cast<mode_t>(attributes >> 16);
-            if (S_ISLNK(mode))
+            const zip_uint32_t mode = attributes >> 16;
+            if ((mode & kUnixFileType) == kUnixSymbolicLink)
                 fail(QStringLiteral("the archive entry \"%1\" is a symbolic link").arg(name));
             entry.mode = mode & 0777;
         }
@@ -213,16 +209,16 @@ QFileDevice::Permissions permissionsFor(const Entry& AEntry, const QString& AIns
                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (AEntry.mode != 0) {
         permissions = {};
-        const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
-            {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
-            {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
-            {S_IXUSR, QFileDevice::ExeOwner | QFileDevice::ExeUser},
-            {S_IRGRP, QFileDevice::ReadGroup},
-            {S_IWGRP, QFileDevice::WriteGroup},
-            {S_IXGRP, QFileDevice::ExeGroup},
-            {S_IROTH, QFileDevice::ReadOther},
-            {S_IWOTH, QFileDevice::WriteOther},
-            {S_IXOTH, QFileDevice::ExeOther}};
+        const std::pair<zip_uint32_t, QFileDevice::Permissions> bits[] = {
+            {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+            {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+            {0100, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+            {0040, QFileDevice::ReadGroup},
+            {0020, QFileDevice::WriteGroup},
+            {0010, QFileDevice::ExeGroup},
+            {0004, QFileDevice::ReadOther},
+            {0002, QFileDevice::WriteOther},
+            {0001, QFileDevice::ExeOther}};
         for (const auto& [bit, flags] : bits)
             if (AEntry.mode & bit)
                 permissions |= flags;
@@ -236,17 +232,11 @@ QFileDevice::Permissions permissionsFor(const Entry& AEntry, const QString& AIns
     return permissions;
 }
 
-// Makes everything unpacked into the staging folder durable before anything is swapped: one
-// flush of the file system instead of one wait per file, while the kernel writes the files
-// back together.
+// Makes everything unpacked into the staging folder durable before anything is swapped.
 void syncStaging(const QDir& AStaging)
 {
-    const int fd = ::open(QFile::encodeName(AStaging.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    const QString error = systemError();
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
+    const QString error = WriteOutFolder(AStaging.path());
+    if (!error.isEmpty())
         failFolder(QStringLiteral("cannot write the staging folder %1: %2").arg(AStaging.path(), error));
 }
 
@@ -304,20 +294,32 @@ void extractAll(const TMappedArchive& AArchive, zip_t* AOpened, const QList<cons
 
 void renameOver(const QString& AFrom, const QString& ATo)
 {
-    if (::rename(QFile::encodeName(AFrom).constData(), QFile::encodeName(ATo).constData()) != 0)
-        failFolder(QStringLiteral("cannot move %1 to %2: %3").arg(AFrom, ATo, systemError()));
+    const QString error = RenameOver(AFrom, ATo);
+    if (!error.isEmpty())
+        failFolder(QStringLiteral("cannot move %1 to %2: %3").arg(AFrom, ATo, error));
 }
 
-// Keeps the old program under its "_moved" name while the program file itself never disappears:
-// a second name for the same file, or a copy where links are not possible.
+// Keeps the old program under its "_moved" name (SetProgramAside).
 void keepOldProgram(const QString& AProgram, const QString& AMoved)
 {
     if (QFileInfo::exists(AMoved) && !QFile::remove(AMoved))
         failFolder(QStringLiteral("cannot delete the old %1").arg(AMoved));
-    if (::link(QFile::encodeName(AProgram).constData(), QFile::encodeName(AMoved).constData()) == 0)
-        return;
-    if (!QFile::copy(AProgram, AMoved))
-        failFolder(QStringLiteral("cannot keep the running program as %1").arg(AMoved));
+    const QString error = SetProgramAside(AProgram, AMoved);
+    if (!error.isEmpty())
+        failFolder(QStringLiteral("cannot keep the running program as %1: %2").arg(AMoved, error));
+}
+
+// Puts the new program in place; where the old one had to leave its name for it (Windows) and
+// the new one cannot take it, the old one gets it back, so that a program starts.
+void swapProgram(const QString& AStaged, const QString& AProgram, const QString& AMoved)
+{
+    try {
+        renameOver(AStaged, AProgram);
+    } catch (...) {
+        if (!QFileInfo::exists(AProgram))
+            RenameOver(AMoved, AProgram);
+        throw;
+    }
 }
 
 QList<Entry>::const_iterator findProgram(const QList<Entry>& AEntries, const QString& AProgramName)
@@ -367,12 +369,11 @@ void PrepareProgramFolder(const QString& AProgramFile)
     if (!program.isFile())
         failFolder(QStringLiteral("the program file %1 does not exist").arg(AProgramFile));
     // access() also answers for a read-only mount, where root is refused too.
-    const QByteArray folder = QFile::encodeName(program.absolutePath());
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        failFolder(QStringLiteral("the program folder %1 is not writable: %2")
-                       .arg(program.absolutePath(), systemError()));
-    if (::access(QFile::encodeName(program.absoluteFilePath()).constData(), R_OK) != 0)
-        failFolder(QStringLiteral("cannot read the program file %1: %2").arg(AProgramFile, systemError()));
+    if (const QString error = FolderWriteError(program.absolutePath()); !error.isEmpty())
+        failFolder(
+            QStringLiteral("the program folder %1 is not writable: %2").arg(program.absolutePath(), error));
+    if (const QString error = FileReadError(program.absoluteFilePath()); !error.isEmpty())
+        failFolder(QStringLiteral("cannot read the program file %1: %2").arg(AProgramFile, error));
     const QString moved = program.absoluteFilePath() + QStringLiteral("_moved");
     const QFileInfo old(moved);
     if ((old.exists() || old.isSymLink()) && !QFile::remove(moved))
@@ -436,11 +437,14 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
             failFolder(QStringLiteral("cannot create the folder %1").arg(programDir.filePath(entry.path)));
     for (const Entry* entry : files) {
         const QString target = programDir.filePath(entry->path);
-        if (entry == &*programEntry)
+        if (entry == &*programEntry) {
             keepOldProgram(programPath, result.movedProgram);
-        else if (!programDir.mkpath(QFileInfo(target).path()))
-            failFolder(QStringLiteral("cannot create the folder for %1").arg(target));
-        renameOver(staging.filePath(entry->path), target);
+            swapProgram(staging.filePath(entry->path), target, result.movedProgram);
+        } else {
+            if (!programDir.mkpath(QFileInfo(target).path()))
+                failFolder(QStringLiteral("cannot create the folder for %1").arg(target));
+            renameOver(staging.filePath(entry->path), target);
+        }
         step();
     }
     for (const Entry& entry : entries)

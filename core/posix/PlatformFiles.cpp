@@ -14,7 +14,7 @@ QString RunningProgramFile()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString ReplaceFile(const QString& AFrom, const QString& ATo)
+QString RenameOver(const QString& AFrom, const QString& ATo)
 {
     if (std::rename(QFile::encodeName(AFrom).constData(), QFile::encodeName(ATo).constData()) == 0)
         return QString();

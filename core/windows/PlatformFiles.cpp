@@ -25,7 +25,7 @@ QString RunningProgramFile()
     return QDir::fromNativeSeparators(QString::fromWCharArray(name, static_cast<qsizetype>(length)));
 }
 
-QString ReplaceFile(const QString& AFrom, const QString& ATo)
+QString RenameOver(const QString& AFrom, const QString& ATo)
 {
     // rename() refuses an existing target on Windows; this replaces it, and returns only when the
     // move is on the disk.

@@ -1,5 +1,6 @@
 #include "PrinterQueue.h"
 
+#include <QStringList>
 #include <memory>
 #include <vector>
 #include <windows.h>

@@ -6,9 +6,11 @@ using namespace zelvo;
 
 namespace {
 
+constexpr const char* kZlib = SystemLibrary("libz.so.1", "zlib1.dll");
+
 TEST(OnDemandLibrary, CallsAFunctionOfALibraryOpenedLate)
 {
-    const TOnDemandLibrary z("libz.so.1");
+    const TOnDemandLibrary z(kZlib);
     const auto version = z.Function<const char*()>("zlibVersion");
     ASSERT_NE(version, nullptr);
     EXPECT_STRNE(version(), "");
@@ -23,11 +25,10 @@ int GZlibBinds = 0;
 
 const TZlibTable& Zlib()
 {
-    return OnDemandTable<TZlibTable>(SystemLibrary("libz.so.1", "zlib1.dll"),
-                                     [](const TOnDemandLibrary& z, TZlibTable& table) {
-                                         ++GZlibBinds;
-                                         z.Bind(table.version, "zlibVersion");
-                                     });
+    return OnDemandTable<TZlibTable>(kZlib, [](const TOnDemandLibrary& z, TZlibTable& table) {
+        ++GZlibBinds;
+        z.Bind(table.version, "zlibVersion");
+    });
 }
 
 TEST(OnDemandLibrary, ATableIsFilledAtItsFirstUseOnly)
@@ -50,7 +51,7 @@ TEST(OnDemandLibrary, AMissingLibraryOrFunctionIsNamedInTheError)
     };
     const Case cases[] = {
         {"libzelvo-not-installed.so.9", nullptr, "libzelvo-not-installed.so.9"},
-        {"libz.so.1", "zelvoNoSuchFunction", "zelvoNoSuchFunction"},
+        {kZlib, "zelvoNoSuchFunction", "zelvoNoSuchFunction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Named);

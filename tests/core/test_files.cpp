@@ -19,7 +19,7 @@ class UtilsFiles : public TempProgramTest
 
 TEST(UtilsPathNames, AddPathDelim)
 {
-    EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b")), QStringLiteral("/a/b") + PathDelim());
     EXPECT_EQ(AddPathDelim(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
     EXPECT_EQ(AddPathDelim(QStringLiteral("c:\\a\\")), QStringLiteral("c:\\a\\"));
     EXPECT_EQ(AddPathDelim(QString()), QString(PathDelim()));
@@ -27,26 +27,28 @@ TEST(UtilsPathNames, AddPathDelim)
 
 TEST_F(UtilsFiles, ProgramAndDocumentsFolders)
 {
-    EXPECT_EQ(ExeName(), Path(QStringLiteral("bin/zelvo")));
-    EXPECT_EQ(GetAppPath(), Path(QStringLiteral("bin/")));
+    // The system's own separators, as the program hands the names on.
+    EXPECT_EQ(ExeName(), QDir::toNativeSeparators(Path(QStringLiteral("bin/zelvo"))));
+    EXPECT_EQ(GetAppPath(), QDir::toNativeSeparators(Path(QStringLiteral("bin/"))));
     EXPECT_EQ(GetWorkPath(), GetAppPath());
-    EXPECT_EQ(GetDocPath(), DocsDir() + u'/');
+    EXPECT_EQ(GetDocPath(), QDir::toNativeSeparators(DocsDir() + u'/'));
     EXPECT_EQ(GetDocDir(), GetDocPath());
 }
 
 TEST_F(UtilsFiles, TembroInstallationsUseTheirOwnDocumentsFolder)
 {
     SetProgramLocation({Path(QStringLiteral("TeMbRo/bin/zelvo")), DocsDir(), QStringList()});
-    EXPECT_EQ(GetDocPath(), DocsDir() + QStringLiteral("/Vaski/documents"));
+    EXPECT_EQ(GetDocPath(), QDir::toNativeSeparators(DocsDir() + QStringLiteral("/Vaski/documents")));
     EXPECT_EQ(GetDocFileName(QStringLiteral("stlogfile.txt")),
-              DocsDir() + QStringLiteral("/Vaski/documents/stlogfile.txt"));
+              QDir::toNativeSeparators(DocsDir() + QStringLiteral("/Vaski/documents/stlogfile.txt")));
 }
 
 TEST_F(UtilsFiles, DocFileNameKeepsOnlyTheFileName)
 {
-    EXPECT_EQ(GetDocFileName(QStringLiteral("x.txt")), DocsDir() + QStringLiteral("/x.txt"));
-    EXPECT_EQ(GetDocFileName(QStringLiteral("c:\\temp\\x.txt")), DocsDir() + QStringLiteral("/x.txt"));
-    EXPECT_EQ(GetDocFileName(QStringLiteral("/etc/../x.txt")), DocsDir() + QStringLiteral("/x.txt"));
+    const QString inDocs = QDir::toNativeSeparators(DocsDir() + QStringLiteral("/x.txt"));
+    EXPECT_EQ(GetDocFileName(QStringLiteral("x.txt")), inDocs);
+    EXPECT_EQ(GetDocFileName(QStringLiteral("c:\\temp\\x.txt")), inDocs);
+    EXPECT_EQ(GetDocFileName(QStringLiteral("/etc/../x.txt")), inDocs);
     EXPECT_EQ(GetDocFileName(QStringLiteral("   ")), QString());
 }
 
@@ -67,7 +69,7 @@ TEST_F(UtilsFiles, FileMoveToTheSameNameMovesNothing)
     WriteFile(src, "keep");
     EXPECT_TRUE(FileMove(src, Path(QStringLiteral("SAME.BIN"))));
     EXPECT_EQ(ReadFile(src), QStringLiteral("keep"));
-    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("SAME.BIN"))));
+    EXPECT_EQ(QDir(Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("Same.bin")});
 }
 
 TEST_F(UtilsFiles, FileMoveFailureIsLoggedNotRaised)

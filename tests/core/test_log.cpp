@@ -136,13 +136,15 @@ TEST_F(UtilsLog, FileNameForBothNamings)
 {
     const QString app = GetAppPath();
     GSingleLogFile = false;
-    EXPECT_EQ(GetLogFileName(QStringLiteral("a\\b"), false), app + QStringLiteral("ab/zelvo.log"));
+    EXPECT_EQ(GetLogFileName(QStringLiteral("a\\b"), false),
+              app + QStringLiteral("ab") + PathDelim() + QStringLiteral("zelvo.log"));
     EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true),
-              app + QStringLiteral("log/zelvo_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                  QStringLiteral(".log"));
+              app + QStringLiteral("log") + PathDelim() + QStringLiteral("zelvo_") +
+                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
     EXPECT_EQ(GetLogFileName(QString(), false), app + QStringLiteral("zelvo.log"));
     GSingleLogFile = true;
-    EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true), DocsDir() + QStringLiteral("/zelvo.log"));
+    EXPECT_EQ(GetLogFileName(QStringLiteral("log"), true),
+              QDir::toNativeSeparators(DocsDir() + QStringLiteral("/zelvo.log")));
 }
 
 TEST_F(UtilsLog, SaveLogFileWritesTheWholeLog)

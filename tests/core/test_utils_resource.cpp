@@ -3,7 +3,6 @@
 #include "test_utils_support.h"
 
 #include <QBuffer>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 using namespace zelvo;
@@ -41,9 +40,13 @@ TEST(UtilsResources, EmptyNameIsAProgrammingError)
 TEST(UtilsNetwork, LocalIPIsEmptyOrIPv4)
 {
     const QString ip = GetLocalIP();
-    in_addr address{};
-    if (!ip.isEmpty()) {
-        EXPECT_EQ(inet_pton(AF_INET, ip.toLatin1().constData(), &address), 1) << qPrintable(ip);
+    if (ip.isEmpty())
+        return;
+    const QStringList parts = ip.split(u'.');
+    ASSERT_EQ(parts.size(), 4) << qPrintable(ip);
+    for (const QString& part : parts) {
+        bool ok = false;
+        EXPECT_TRUE(part.toInt(&ok) <= 255 && ok && part == QString::number(part.toInt())) << qPrintable(ip);
     }
 }
 

@@ -6,10 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <optional>
 #include <sqlite3.h>
-#include <unistd.h>
 
 using namespace zelvo;
 using zelvo::test::TTestMount;
@@ -119,7 +117,7 @@ TEST_F(StoreSqlite, ReadOnlyFolderFailsAtOpen)
     QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
     // File permissions do not bind root; a read-only mount does.
     std::optional<TTestMount> mount;
-    if (geteuid() == 0) {
+    if (zelvo::test::PermissionsDoNotBind()) {
         mount.emplace(TTestMount::ReadOnly(Path(QStringLiteral("ro"))));
         if (!mount->Ok())
             GTEST_SKIP() << mount->Error().toStdString();

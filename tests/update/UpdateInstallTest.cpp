@@ -15,9 +15,10 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <optional>
-#include <sys/stat.h>
+#ifndef Q_OS_WIN
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <zip.h>
 
 using namespace zelvo;
@@ -194,7 +195,9 @@ TEST_F(UpdateInstallTest, SwapsInTheNewFilesAndKeepsTheOldProgramBeside)
     });
 
     EXPECT_EQ(readFile(programFile()), kNewProgram);
+#ifndef Q_OS_WIN // Windows runs programs by the ending of their names
     EXPECT_TRUE(QFileInfo(programFile()).isExecutable());
+#endif
     EXPECT_EQ(result.movedProgram, programFile() + "_moved");
     EXPECT_EQ(readFile(result.movedProgram), kOldProgram);
     EXPECT_EQ(readFile(programDir() + "/resources/logo.svg"), "new logo");
@@ -461,8 +464,9 @@ TEST_F(UpdateInstallTest, ADamagedEntryStopsTheInstallWithTheOldFilesInPlace)
     EXPECT_EQ(snapshot(), before);
 }
 
+#ifndef Q_OS_WIN
 // A process killed after any step of the install leaves a complete program file, old or new, and
-// the next install finishes the job.
+// the next install finishes the job. (Windows has no fork.)
 TEST_F(UpdateInstallTest, AnInterruptionAtAnyStepLeavesAProgramThatStarts)
 {
     const QList<ZipEntry> entries = goodEntries();
@@ -503,6 +507,7 @@ TEST_F(UpdateInstallTest, AnInterruptionAtAnyStepLeavesAProgramThatStarts)
     }
     EXPECT_EQ(totalSteps, 6);
 }
+#endif
 
 // The signing script of the test services signs what the program checks: the version word of the
 // archive's name, then the archive.
