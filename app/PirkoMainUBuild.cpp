@@ -501,7 +501,7 @@ void TfrmMain::BuildOptionsPage()
         button->setAccessibleName(preset.Caption);
         presetRow->addWidget(button);
         // The operator's own part of the form is selected, to be typed over.
-        connect(button, &QPushButton::clicked, this, [this, preset] {
+        connect(button, &QPushButton::clicked, this, [this, preset = preset] {
             edQrText->setText(preset.Pattern);
             edQrText->setFocus(Qt::OtherFocusReason);
             edQrText->setSelection(int(preset.Pattern.indexOf(preset.Select)), int(preset.Select.size()));

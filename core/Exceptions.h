@@ -21,6 +21,7 @@ private:
     QByteArray FUtf8;
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): Name is the name of the class it declares
 #define ZELVO_EXCEPTION_CLASS(Name)                                                                          \
     class Name : public Exception                                                                            \
     {                                                                                                        \
@@ -28,6 +29,7 @@ private:
         using Exception::Exception;                                                                          \
         QString className() const override { return QStringLiteral(#Name); }                                 \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // A programming error: a required argument missing, settings read before they are loaded.
 ZELVO_EXCEPTION_CLASS(EAssertionFailed)

@@ -93,9 +93,9 @@ TDialogPresenter SetDialogPresenter(TDialogPresenter APresenter);
 // answered as closed without an answer.
 void SetStandardDialogPresenter(TDialogPresenter APresenter);
 
-void Info(const QString& Msg, TProc AProcOk = {});
-void Warning(const QString& Msg, TProc AProc = {});
-void Error(const QString& Msg, TProc AProc = {});
+void Info(const QString& Msg, const TProc& AProcOk = {});
+void Warning(const QString& Msg, const TProc& AProc = {});
+void Error(const QString& Msg, const TProc& AProc = {});
 void ShowMessage(const QString& Msg);
 // Asks Msg with "Ja" and "Nein"; true when the operator answered "Ja".
 bool Question(const QString& Msg);

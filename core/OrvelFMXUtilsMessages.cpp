@@ -135,17 +135,17 @@ void SetStandardDialogPresenter(TDialogPresenter APresenter)
     GStandardPresenter = std::move(APresenter);
 }
 
-void Info(const QString& Msg, TProc AProcOk)
+void Info(const QString& Msg, const TProc& AProcOk)
 {
     ShowDialog(TDialogKind::Information, Msg, AProcOk);
 }
 
-void Warning(const QString& Msg, TProc AProc)
+void Warning(const QString& Msg, const TProc& AProc)
 {
     ShowDialog(TDialogKind::Warning, Msg, AProc);
 }
 
-void Error(const QString& Msg, TProc AProc)
+void Error(const QString& Msg, const TProc& AProc)
 {
     ShowDialog(TDialogKind::Error, Msg, AProc);
 }

@@ -189,9 +189,8 @@ private:
     // AUsable: a string or null, the one kind the result array may hold.
     bool Scalar(bool AUsable)
     {
-        if (FDepth == 0 || FState == TState::ResultNext)
-            FState = TState::Broken;
-        else if (FState == TState::InResult && FDepth == 2 && (!AUsable || ++FElements > 1))
+        if (FDepth == 0 || FState == TState::ResultNext ||
+            (FState == TState::InResult && FDepth == 2 && (!AUsable || ++FElements > 1)))
             FState = TState::Broken;
         return FState != TState::Broken;
     }

@@ -159,7 +159,7 @@ size_t onHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 size_t onWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     HttpTransfer* transfer = transferOf(AUser);
-    const qint64 length = static_cast<qint64>(ASize * ACount);
+    const qint64 length = static_cast<qint64>(ASize) * static_cast<qint64>(ACount);
     ++transfer->arrivals;
     HttpResponse& response = transfer->response;
     if (transfer->file && response.isSuccess()) {

@@ -109,9 +109,8 @@ TFieldDef FieldDefFromDecl(const QString& AName, const QString& ADeclType)
         return false;
     };
 
-    if (base.isEmpty())
-        def.DataType = ftWideString;
-    else if (is({"BOOL", "BOOLEAN", "BIT"}))
+    // A declaration without a type matches nothing below and is a text.
+    if (is({"BOOL", "BOOLEAN", "BIT"}))
         def.DataType = ftBoolean;
     else if (is({"TINYINT"}))
         def.DataType = ftShortint;
@@ -134,6 +133,7 @@ TFieldDef FieldDefFromDecl(const QString& AName, const QString& ADeclType)
     else if (is({"CLOB", "MEMO", "NTEXT", "LONGTEXT", "MEDIUMTEXT"}))
         def.DataType = ftWideMemo;
     else if (has("CHAR") || has("CLOB") || has("TEXT"))
+        // NOLINTNEXTLINE(bugprone-branch-clone): a text, before "BLOB" or "BINARY" below can claim it
         def.DataType = ftWideString;
     else if (has("BLOB") || has("BINARY"))
         def.DataType = ftBlob;

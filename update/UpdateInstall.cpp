@@ -181,7 +181,7 @@ void extractEntry(zip_t* AArchive, const Entry& AEntry, const QString& ATarget,
     QFile target(ATarget);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failFolder(QStringLiteral("cannot create %1: %2").arg(ATarget, target.errorString()));
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype{256} * 1024, Qt::Uninitialized);
     zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t got =

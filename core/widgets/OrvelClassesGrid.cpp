@@ -37,6 +37,7 @@ void SortDataRows(QTableWidget* AGrid, int ACol, Qt::SortOrder AOrder)
     std::vector<std::vector<QTableWidgetItem*>> rows;
     for (int r = 1; r < AGrid->rowCount(); ++r) {
         std::vector<QTableWidgetItem*> row;
+        row.reserve(size_t(AGrid->columnCount()));
         for (int c = 0; c < AGrid->columnCount(); ++c)
             row.push_back(AGrid->takeItem(r, c));
         rows.push_back(std::move(row));
