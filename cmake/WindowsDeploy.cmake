@@ -56,3 +56,8 @@ if(ZELVO_WINDOWS_ICON)
   file(WRITE ${PROJECT_BINARY_DIR}/zelvo.rc "IDI_ICON1 ICON \"${ZELVO_WINDOWS_ICON}\"\n")
   target_sources(zelvo PRIVATE ${PROJECT_BINARY_DIR}/zelvo.rc)
 endif()
+
+# The start-up benchmark's baseline (bench/startup), cross-built the same way as the program:
+# bench_startup --windows starts both under Wine.
+add_executable(startup_bare_window WIN32 ${PROJECT_SOURCE_DIR}/bench/startup/BareWindow.cpp)
+target_link_libraries(startup_bare_window PRIVATE Qt6::Widgets)

@@ -26,6 +26,17 @@ for b in "$build"/bench/*/bench_*; do
   fi
 done
 
+# The Windows program's start-up under Wine, where ./zelvo.sh windows left its program folder.
+windows=$(cd "$(dirname "$0")/.." && pwd)/build-windows
+if [ -x "$build/bench/startup/bench_startup" ] && [ -f "$windows/bin/startup_bare_window.exe" ] &&
+  [ -f "$windows/deploy/zelvo.exe" ] && command -v wine >/dev/null; then
+  echo "== bench_startup --windows"
+  if ! "$build/bench/startup/bench_startup" --runs 9 --windows "$windows/deploy" "$windows/bin/startup_bare_window.exe"; then
+    echo "== bench_startup --windows failed" >&2
+    failed+=("bench_startup --windows")
+  fi
+fi
+
 echo
 echo "== Ratios against the baselines of the same run (smaller is faster)"
 LC_ALL=C awk -F '\t' '

@@ -3,7 +3,7 @@
 # package, the archive and its signature checked by the built program itself.
 #
 #   scripts/release.sh --key RELEASE_KEY.pem --app-key-file FILE --passphrase-file FILE
-#                      [--version WORD] [--out DIR] [--build DIR]
+#                      [--version WORD] [--out DIR] [--build DIR] [--windows]
 #
 #   --key              the release Ed25519 private key (PEM); its public half goes into the build
 #   --app-key-file     the application key (first line)
@@ -13,18 +13,22 @@
 #   --out              where the archive, its signature and the package go (default: release/)
 #   --build            the release build folder (default: build-release/); it holds the secrets
 #                      in its CMake cache and is readable by its owner only
+#   --windows          also the Windows release, cross-built in BUILD-windows/ (docs/windows.md)
 #
-# Writes OUT/zelvo-WORD.zip, OUT/zelvo-WORD.zip.sig and OUT/zelvo_VERSION+WORD_ARCH.deb. Put the
-# archive and its signature side by side on the update server and offer the archive's address.
+# Writes OUT/zelvo-WORD.zip, OUT/zelvo-WORD.zip.sig and OUT/zelvo_VERSION+WORD_ARCH.deb, and with
+# --windows OUT/windows/zelvo-WORD.zip (zelvo.exe with its DLLs, plugins and Qt's texts, the
+# program folder's layout), its .sig and the installer OUT/windows/zelvo-setup-VERSION+WORD.exe.
+# Put each archive and its signature side by side on the update server and offer the archive's
+# address to the counters of its system.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 usage() {
-  sed -n '5,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
-key= app_key_file= passphrase_file= version= out=$root/release build=$root/build-release
+key= app_key_file= passphrase_file= version= out=$root/release build=$root/build-release windows=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --key) key=${2:?}; shift 2 ;;
@@ -33,6 +37,7 @@ while [ $# -gt 0 ]; do
     --version) version=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
     --build) build=${2:?}; shift 2 ;;
+    --windows) windows=true; shift ;;
     *) usage ;;
   esac
 done
@@ -107,3 +112,24 @@ cp "$package" "$out/"
 echo "release.sh: $archive"
 echo "release.sh: $archive.sig"
 echo "release.sh: $out/$(basename "$package")"
+
+if $windows; then
+  winbuild=$build-windows
+  mkdir -p "$winbuild"
+  chmod 700 "$winbuild"
+  echo "release.sh: building the Windows version $version in $winbuild"
+  "$root/scripts/windows/build.sh" "$winbuild" -C "$secrets" >/dev/null
+  mkdir -p "$out/windows"
+  winarchive=$out/windows/zelvo-$version.zip
+  rm -f "$winarchive" "$winarchive.sig"
+  (cd "$winbuild/deploy" && zip -q -r -X "$winarchive" .)
+  "$root/scripts/test-services/sign-update.sh" "$winarchive" "$key"
+  # The Windows program checks its own archive, under Wine.
+  WINEPREFIX=$winbuild/wine WINEDEBUG=-all xvfb-run -a wine "$winbuild/bin/zelvo.exe" --verify-update \
+    "$(winepath -w "$winarchive" 2>/dev/null)" ||
+    fail "the Windows build refuses its own archive $winarchive"
+  cp "$winbuild"/zelvo-setup-*"+$version.exe" "$out/windows/"
+  echo "release.sh: $winarchive"
+  echo "release.sh: $winarchive.sig"
+  echo "release.sh: $(ls "$out/windows"/zelvo-setup-*"+$version.exe")"
+fi

@@ -6,7 +6,10 @@
 // (an empty folder). Then the peak resident memory of the headless demo walk
 // (scripts/demo.sh) against the bare window's.
 //   bench_startup [--runs N] [--no-demo] [--program PATH]
+//   bench_startup [--runs N] --windows DEPLOY-FOLDER BARE-WINDOW.exe
 // --program measures another build of the program (Google Benchmark flags are ignored).
+// --windows measures the Windows build's program folder under Wine against the bare window
+// cross-built the same way (scripts/bench.sh passes them where ./zelvo.sh windows left them).
 
 #include "RatioReporter.h"
 
@@ -247,25 +250,30 @@ public:
     // Starts AProgram in ADir, takes the time to its first window, lets it
     // settle and closes it. All programs share one user: one home folder,
     // whose caches (fonts and the like) the first run fills.
-    TStart Run(const fs::path& AProgram, const fs::path& ADir)
+    TStart Run(const fs::path& AProgram, const fs::path& ADir) { return Run({AProgram.string()}, ADir, {}); }
+
+    // The same for the command ACommand with AEnv added (Wine and its settings).
+    TStart Run(const std::vector<std::string>& ACommand, const fs::path& ADir,
+               const std::vector<std::pair<std::string, std::string>>& AEnv)
     {
         fs::create_directories(ADir);
         fs::create_directories(FWork / "home");
         fs::create_directories(FWork / "runtime");
         fs::permissions(FWork / "runtime", fs::perms::owner_all);
-        const std::vector<std::pair<std::string, std::string>> env = {
+        std::vector<std::pair<std::string, std::string>> env = {
             {"DISPLAY", FXvfb.Display()},        {"QT_QPA_PLATFORM", "xcb"},
             {"HOME", (FWork / "home").string()}, {"XDG_RUNTIME_DIR", (FWork / "runtime").string()},
             {"LC_ALL", "de_DE.UTF-8"},           {"LANG", "de_DE.UTF-8"}};
+        env.insert(env.end(), AEnv.begin(), AEnv.end());
+        const std::string name = fs::path(ACommand.back()).filename().string();
         FWatcher.Drain();
         const auto start = TClock::now();
-        const pid_t pid = Spawn({AProgram.string()}, ADir, env, FWork / "programs.log");
+        const pid_t pid = Spawn(ACommand, ADir, env, FWork / "programs.log");
         const xcb_window_t window = FWatcher.WaitForMap(KMapTimeoutMs);
         const auto shown = TClock::now();
         if (!window) {
             Reap(pid, 0);
-            Fail(AProgram.filename().string() + " showed no window (output in " +
-                 (FWork / "programs.log").string() + ")");
+            Fail(name + " showed no window (output in " + (FWork / "programs.log").string() + ")");
         }
         usleep(KSettleMs * 1000);
         FWatcher.Close(window);
@@ -292,6 +300,60 @@ fs::path Install(const fs::path& AProgram, const fs::path& ADir)
     if (error)
         fs::copy_file(AProgram, target);
     return target;
+}
+
+// Runs ACommand to its end.
+void RunToEnd(const std::vector<std::string>& ACommand, const fs::path& ADir,
+              const std::vector<std::pair<std::string, std::string>>& AEnv, const fs::path& ALog)
+{
+    int status = 0;
+    waitpid(Spawn(ACommand, ADir, AEnv, ALog), &status, 0);
+}
+
+// A copy of the folder AFrom made of hard links where the file system allows them.
+void LinkFolder(const fs::path& AFrom, const fs::path& ATo)
+{
+    std::error_code error;
+    fs::copy(AFrom, ATo, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+    if (error)
+        fs::copy(AFrom, ATo, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The Windows program under Wine against the bare window cross-built the same way, each from a
+// program folder of its own (the deploy folder's files) in one Wine prefix whose server keeps
+// running between the starts, as on a desktop where Windows is already up. Warm starts: the
+// program's folder holds the database of an earlier run.
+void WindowsStartup(TStarter& AStarter, const std::string& ADisplay, const fs::path& AWork,
+                    const fs::path& ADeploy, const fs::path& ABare, int ARuns)
+{
+    const fs::path programDir = AWork / "windows-program";
+    const fs::path bareDir = AWork / "windows-bare";
+    LinkFolder(ADeploy, programDir);
+    LinkFolder(ADeploy, bareDir);
+    fs::copy_file(ABare, bareDir / ABare.filename());
+    // Wine's desktop process, which the prefix's first start begins, holds the X connection of
+    // every program after it: it needs the display from the start.
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"DISPLAY", ADisplay},          {"WINEPREFIX", (AWork / "wine").string()},
+        {"WINEDEBUG", "-all"},          {"WINEDLLOVERRIDES", "winedbg.exe=d"},
+        {"QT_QPA_PLATFORM", "windows"}, {"HOME", (AWork / "home").string()}};
+    const fs::path log = AWork / "wine.log";
+    RunToEnd({"wineboot", "--init"}, AWork, env, log);
+    RunToEnd({"wineserver", "-p"}, AWork, env, log);
+    const std::vector<std::string> bare = {"wine", (bareDir / ABare.filename()).string()};
+    const std::vector<std::string> program = {"wine", (programDir / "zelvo.exe").string()};
+    AStarter.Run(bare, bareDir, env);
+    AStarter.Run(program, programDir, env);
+    std::vector<double> bareMs, programMs;
+    for (int i = 0; i < ARuns; ++i) {
+        bareMs.push_back(AStarter.Run(bare, bareDir, env).Ms);
+        programMs.push_back(AStarter.Run(program, programDir, env).Ms);
+    }
+    RunToEnd({"wineserver", "-k"}, AWork, env, log);
+    std::printf("under Wine, start to first window, median of %d: bare window %.0f ms, warm start %.0f ms\n",
+                ARuns, Median(bareMs), Median(programMs));
+    zelvo::ReportRatio("Windows warm start under Wine vs bare window", Median(programMs) / Median(bareMs),
+                       2.0, "medians of " + std::to_string(ARuns) + " starts");
 }
 
 // The peak resident memory in KB of the headless demo walk; 0 when it failed.
@@ -326,6 +388,7 @@ int main(int argc, char** argv)
     int runs = KDefaultRuns;
     bool demo = true;
     fs::path program = ZELVO_PROGRAM;
+    fs::path windowsDeploy, windowsBare;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
@@ -333,6 +396,10 @@ int main(int argc, char** argv)
             program = argv[++i];
         else if (std::strcmp(argv[i], "--no-demo") == 0)
             demo = false;
+        else if (std::strcmp(argv[i], "--windows") == 0 && i + 2 < argc) {
+            windowsDeploy = argv[++i];
+            windowsBare = argv[++i];
+        }
     }
 
     const fs::path bare = ZELVO_BARE_WINDOW;
@@ -351,6 +418,11 @@ int main(int argc, char** argv)
         TXvfb xvfb;
         TMapWatcher watcher(xvfb.Display());
         TStarter starter(xvfb, watcher, work);
+        if (!windowsDeploy.empty()) {
+            WindowsStartup(starter, xvfb.Display(), work, windowsDeploy, windowsBare, runs);
+            fs::remove_all(work);
+            return 0;
+        }
 
         const fs::path warmDir = installs / "warm";
         const fs::path warmProgram = Install(program, warmDir);
