@@ -17,4 +17,11 @@ void KeepPdfWriterBuffers()
 #endif
 }
 
+void ReleasePdfWriterBuffers()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace zelvo

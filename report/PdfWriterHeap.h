@@ -9,4 +9,10 @@ namespace zelvo {
 // application object. Elsewhere than on glibc it does nothing.
 void KeepPdfWriterBuffers();
 
+// Hands what the heap holds free back to the system, once a print job is done. The buffers kept
+// between the pages of a job would otherwise stay, and the small blocks that land beside them
+// while a job runs scatter over their space: a counter's memory grew with every sale. Elsewhere
+// than on glibc it does nothing.
+void ReleasePdfWriterBuffers();
+
 } // namespace zelvo

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "OrvelUtils.h"
+#include "PdfWriterHeap.h"
 #include "PrinterPage.h"
 #include "PrinterQueue.h"
 #include "ReportError.h"
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace zelvo {
 
@@ -160,6 +162,8 @@ void Report::paintPages(QPagedPaintDevice& ADevice, const char* AOperation) cons
 {
     const PreparedReport& report = requirePages(AOperation);
     const QString operation = QLatin1String(AOperation);
+    // However the job ends, the memory it took goes back; declared first, it goes after the painter.
+    const auto release = qScopeGuard([] { ReleasePdfWriterBuffers(); });
     QPainter painter;
     if (!painter.begin(&ADevice))
         throw EReportError(QStringLiteral("%1: the output cannot be opened").arg(operation));
