@@ -38,7 +38,7 @@ if [ -x "$build/bench/startup/bench_startup" ] && [ -f "$windows/bin/startup_bar
 fi
 
 echo
-echo "== Ratios against the baselines of the same run (smaller is faster)"
+echo "== Ratios against the baselines of the same run (smaller is faster), and the soak's memory growth in MB"
 LC_ALL=C awk -F '\t' '
   BEGIN { w = length("measure") }
   { name[NR] = $1; ratio[NR] = $2; goal[NR] = $3; if (length($1) > w) w = length($1) }

@@ -26,12 +26,14 @@ class TPrivateCups
 {
 public:
     // The PDF queue, and a queue for each of AModelPpds; the first of those is the default
-    // printer, else the PDF queue is. Points this process's CUPS_SERVER at the daemon.
-    explicit TPrivateCups(const QStringList& AModelPpds = {})
+    // printer, else the PDF queue is. Points this process's CUPS_SERVER at the daemon, which ends
+    // after ALifetimeSeconds at the latest.
+    explicit TPrivateCups(const QStringList& AModelPpds = {}, int ALifetimeSeconds = 600)
     {
         FProcess.setProgram(qEnvironmentVariable("ZELVO_SOURCE_DIR") +
                             QStringLiteral("/scripts/test-services/run-cups-pdf.sh"));
-        FProcess.setArguments(QStringList{QStringLiteral("0"), QStringLiteral("600")} + AModelPpds);
+        FProcess.setArguments(QStringList{QStringLiteral("0"), QString::number(ALifetimeSeconds)} +
+                              AModelPpds);
         FProcess.start();
         QElapsedTimer timer;
         timer.start();
