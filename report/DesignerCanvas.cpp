@@ -11,6 +11,7 @@ namespace zelvo {
 DesignerCanvas::DesignerCanvas(ReportDesigner* ADesigner) : QWidget(nullptr), FDesigner(ADesigner)
 {
     setObjectName(QStringLiteral("designerCanvas"));
+    setAccessibleName(QStringLiteral("Druckvorlage"));
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
     updateSize();

@@ -218,17 +218,25 @@ ReportDesigner::ReportDesigner(QWidget* AParent) : QDialog(AParent)
     FModule->setDecimals(3);
     FModule->setSingleStep(0.05);
     FModule->setRange(0.1, 5);
+    // A screen reader names a field by its row's caption, which Qt does not pass on from a form
+    // row (and a field of millimetres sits inside the row of its step buttons); the label and the
+    // font button read their own texts.
+    const auto addField = [form](const QString& ACaption, QWidget* AField, QWidget* ARow) {
+        AField->setAccessibleName(ACaption);
+        form->addRow(ACaption, ARow);
+    };
+    FObjects->setAccessibleName(QStringLiteral("Objekte"));
     form->addRow(QStringLiteral("Objekt"), FNameLabel);
-    form->addRow(QStringLiteral("Links"), withStepButtons(FLeft));
-    form->addRow(QStringLiteral("Oben"), withStepButtons(FTop));
-    form->addRow(QStringLiteral("Breite"), withStepButtons(FWidth));
-    form->addRow(QStringLiteral("Höhe"), withStepButtons(FHeight));
-    form->addRow(QStringLiteral("Text"), FText);
+    addField(QStringLiteral("Links"), FLeft, withStepButtons(FLeft));
+    addField(QStringLiteral("Oben"), FTop, withStepButtons(FTop));
+    addField(QStringLiteral("Breite"), FWidth, withStepButtons(FWidth));
+    addField(QStringLiteral("Höhe"), FHeight, withStepButtons(FHeight));
+    addField(QStringLiteral("Text"), FText, FText);
     form->addRow(QStringLiteral("Schrift"), FFontButton);
     form->addRow(QString(), FColorButton);
-    form->addRow(QStringLiteral("Ausrichtung"), FAlignment);
+    addField(QStringLiteral("Ausrichtung"), FAlignment, FAlignment);
     form->addRow(QString(), FFrame);
-    form->addRow(QStringLiteral("Modul"), FModule);
+    addField(QStringLiteral("Modul"), FModule, FModule);
 
     auto applyGeometry = [this] {
         if (!FSyncing)

@@ -3,6 +3,9 @@
 #include "ReportError.h"
 #include "ReportTestSupport.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -256,3 +259,18 @@ TEST(DesignerHandOver, HandlerInstalledWhenShownSavesTheTemplateAtEveryClose)
 }
 
 } // namespace
+
+TEST_F(Designer, EveryFieldAScreenReaderReachesHasAName)
+{
+    QStringList unnamed;
+    for (QWidget* w : designer.findChildren<QWidget*>()) {
+        // Scroll areas are panes around what they scroll, and a spin box reads for its own text field.
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&designer) ||
+            qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface && iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << w->objectName() + u'(' + QString::fromLatin1(w->metaObject()->className()) + u')';
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u", ").toStdString();
+}
