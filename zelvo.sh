@@ -7,6 +7,8 @@
 #   ./zelvo.sh check  build with the sanitizers in build-check and run the whole suite there
 #   ./zelvo.sh windows       cross-build the Windows program (build-windows/deploy, the installer)
 #   ./zelvo.sh windows-test  the Windows build's unit suites and its black-box walk under Wine
+#   ./zelvo.sh lint   the format check of every tracked C++ file, clang-tidy over the product
+# ZELVO_WERROR=ON (as .ci/run sets it) makes every compiler warning of the builds an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -32,7 +34,8 @@ install_deps() {
 build_all() {
   local folder=${1:-$build}
   shift $(($# > 0 ? 1 : 0))
-  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_WERROR="${ZELVO_WERROR:-OFF}" "$@" \
+    >/dev/null
   cmake --build "$folder" --parallel "$(nproc)"
 }
 
@@ -76,8 +79,17 @@ case "${1:-}" in
     as_root "$root/scripts/windows/build.sh"
     exec "$root/scripts/windows/test.sh"
     ;;
+  lint)
+    install_deps
+    "$root/scripts/format-check.sh"
+    # clang-tidy cannot read gcc's precompiled headers: a folder configured without them gives it
+    # the compile commands; nothing is built there.
+    cmake -S "$root" -B "$root/build-tidy" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    exec "$root/scripts/tidy.py" "$root/build-tidy"
+    ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]|check|windows|windows-test" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]|check|windows|windows-test|lint" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config ccache clang-format clang libclang-rt-14-dev
+  build-essential cmake pkg-config ccache clang-format clang-tidy clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev rapidjson-dev libzip-dev zlib1g-dev libfontconfig-dev
   libcpp-httplib-dev libcups2-dev libgtest-dev libgmock-dev libbenchmark-dev
