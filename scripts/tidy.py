@@ -44,11 +44,12 @@ def main():
 
     def check(item):
         relative, entry = item
-        # The preprocessed source stands for everything that reaches clang-tidy from it.
+        # The preprocessed source, comments kept for the NOLINTs, stands for everything that
+        # reaches clang-tidy from it.
         command = shlex.split(entry["command"])
         output = command.index("-o")
         del command[output : output + 2]
-        command = [a for a in command if a != "-c"] + ["-E", "-P"]
+        command = [a for a in command if a != "-c"] + ["-E", "-P", "-C"]
         text = subprocess.run(command, cwd=entry["directory"], capture_output=True, check=False).stdout
         stamp = cache / hashlib.sha256(salt.encode() + relative.encode() + text).hexdigest()
         if text and stamp.exists():
