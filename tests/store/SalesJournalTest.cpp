@@ -197,10 +197,10 @@ TEST_F(SalesJournal, ADatabaseOfTheEarlierProgramGetsTheJournalAndKeepsItsSettin
     {
         TSqliteConnection conn;
         conn.SetParam(QStringLiteral("Database"), Path(QStringLiteral("database.db")));
-        conn.Exec(QStringLiteral(
-            "drop table sales_journal; delete from version_info where version in ('1.0.11', '1.0.12', '1.0.13'); "
-            "update ini set value = 'counter-proxy' where name = 'proxy.host'; "
-            "pragma user_version = 10005;"));
+        conn.Exec(QStringLiteral("drop table sales_journal; delete from version_info where version in "
+                                 "('1.0.11', '1.0.12', '1.0.13'); "
+                                 "update ini set value = 'counter-proxy' where name = 'proxy.host'; "
+                                 "pragma user_version = 10005;"));
     }
     Restart();
     Dm = new TDm();
