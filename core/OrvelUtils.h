@@ -261,6 +261,8 @@ void LogEx(const QString& AString);
 void LogAndError(const QString& AString);
 // Logs "<message of line AIndex>->Elapsed=<s,sss> sec.[;AAccessory]".
 int LogElapsed(int AIndex, const QString& AAccessory = QString());
+// Milliseconds from the time of day AThen to ANow; an ANow earlier than AThen lies on the next day.
+qint64 ElapsedMsOfDay(const QTime& AThen, const QTime& ANow);
 
 // ---------------------------------------------------------------------------
 // Settings ("name|value|meta" rows in stIni) and variables (name=value in stVar)

@@ -92,14 +92,22 @@ void LogAndError(const QString& AString)
         h(AString);
 }
 
+qint64 ElapsedMsOfDay(const QTime& AThen, const QTime& ANow)
+{
+    // The log stamps times of day only. A measurement that spans midnight ends on the next day:
+    // its length is the distance forward through midnight, not the gap between the two times,
+    // which would log 1,5 seconds just after midnight as 86398,5.
+    constexpr qint64 KDayMs = qint64(24) * 60 * 60 * 1000;
+    const qint64 ms = AThen.msecsTo(ANow);
+    return ms < 0 ? ms + KDayMs : ms;
+}
+
 int LogElapsed(int AIndex, const QString& AAccessory)
 {
     const QString line = stLog ? stLog->GetStrings(AIndex) : QString();
     const QTime then = StrToTimeMS(ExtractWord(1, line, QStringLiteral(" ")));
     const QString message = TrimText(ExtractWordRight(2, line, QStringLiteral(" ")));
-    // Times of day only: a measurement across midnight counts the distance of
-    // the two times, whichever is later.
-    const qint64 ms = qAbs(static_cast<qint64>(then.msecsTo(QTime::currentTime())));
+    const qint64 ms = ElapsedMsOfDay(then, QTime::currentTime());
     QString text =
         message + QStringLiteral("->Elapsed=") + FloatRoundToString(ms / 1000.0, 3) + QStringLiteral(" sec.");
     if (!AAccessory.isEmpty())

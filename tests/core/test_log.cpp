@@ -92,15 +92,24 @@ TEST_F(UtilsLog, ElapsedSinceAnEarlierLine)
         << qPrintable(msg);
 }
 
-TEST_F(UtilsLog, ElapsedIsNeverNegative)
+TEST(UtilsLogElapsed, TheDistanceForwardFromTheStampToNowAlsoThroughMidnight)
 {
-    // A start stamp later than now (a measurement across midnight) counts the distance.
-    const QTime later = QTime::currentTime().addSecs(2);
-    const int start = stLog->Add(later.toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(" I Step"));
-    const QString msg = kLine.match(stLog->GetStrings(LogElapsed(start))).captured(2);
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^Step->Elapsed=[12](,\\d{1,3})? sec\\.$")).match(msg).hasMatch())
-        << qPrintable(msg);
+    const struct
+    {
+        const char* Then;
+        const char* Now;
+        qint64 Ms;
+    } cases[] = {
+        {"09:41:07.250", "09:41:07.292", 42},   {"09:41:07.250", "09:41:07.250", 0},
+        {"23:59:59.000", "00:00:00.500", 1500}, // logged as 86398,5 seconds before
+        {"23:59:58.000", "23:59:59.999", 1999}, {"00:00:00.000", "23:59:59.999", 86399999},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            ElapsedMsOfDay(QTime::fromString(QString::fromLatin1(c.Then), QStringLiteral("hh:mm:ss.zzz")),
+                           QTime::fromString(QString::fromLatin1(c.Now), QStringLiteral("hh:mm:ss.zzz"))),
+            c.Ms)
+            << c.Then << " -> " << c.Now;
 }
 
 TEST_F(UtilsLog, ElapsedOfALineWithoutTimeStampFails)
