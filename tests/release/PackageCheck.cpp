@@ -9,6 +9,7 @@
 #include "HttpClient.h"
 #include "RefServerProcess.h"
 #include "ReleaseTestSupport.h"
+#include "WindowColour.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -118,22 +119,6 @@ void EndProcessesOf(uid_t AUid)
     for (pid_t pid : ProcessesOf(AUid))
         ::kill(pid, SIGKILL);
     WaitUntil([&] { return ProcessesOf(AUid).isEmpty(); }, 10000);
-}
-
-// The mean colour of the middle of a window: the login and update frames darken the whole page.
-QColor MiddleColour(const QImage& AImage)
-{
-    const QRect middle(AImage.width() / 8, AImage.height() / 4, AImage.width() * 3 / 4, AImage.height() / 2);
-    qint64 red = 0, green = 0, blue = 0, count = 0;
-    for (int y = middle.top(); y <= middle.bottom(); y += 4)
-        for (int x = middle.left(); x <= middle.right(); x += 4) {
-            const QColor pixel = AImage.pixelColor(x, y);
-            red += pixel.red();
-            green += pixel.green();
-            blue += pixel.blue();
-            ++count;
-        }
-    return count == 0 ? QColor() : QColor(red / count, green / count, blue / count);
 }
 
 // The installed program as the test user sees it: its own X server, the user's home, and the

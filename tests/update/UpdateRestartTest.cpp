@@ -7,6 +7,7 @@
 #include "HttpClient.h"
 #include "RefServerProcess.h"
 #include "WaitUntil.h"
+#include "WindowColour.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -38,27 +39,6 @@ QByteArray FileData(const QString& AFile)
 {
     QFile file(AFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The mean colour of the middle of a window: the login and update frames darken the whole page.
-QColor MiddleColour(const QImage& AImage)
-{
-    const QRect middle(AImage.width() / 8, AImage.height() / 4, AImage.width() * 3 / 4, AImage.height() / 2);
-    qint64 red = 0, green = 0, blue = 0, count = 0;
-    for (int y = middle.top(); y <= middle.bottom(); y += 4)
-        for (int x = middle.left(); x <= middle.right(); x += 4) {
-            const QColor pixel = AImage.pixelColor(x, y);
-            red += pixel.red();
-            green += pixel.green();
-            blue += pixel.blue();
-            ++count;
-        }
-    return count == 0 ? QColor() : QColor(red / count, green / count, blue / count);
-}
-
-int Distance(const QColor& A, const QColor& B)
-{
-    return qAbs(A.red() - B.red()) + qAbs(A.green() - B.green()) + qAbs(A.blue() - B.blue());
 }
 
 // An X server of its own, on the first free display number. It must not reset: by default an X
@@ -218,7 +198,7 @@ protected:
         return WaitUntil(
             [&] {
                 const QColor now = MiddleColour(Screenshot(AWindow, QStringLiteral("settling")));
-                same = now.isValid() && Distance(now, last) <= 2 ? same + 1 : 0;
+                same = now.isValid() && ColourDistance(now, last) <= 2 ? same + 1 : 0;
                 last = now;
                 return same >= 3;
             },
@@ -369,8 +349,8 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
         << "the restarted program's caption does not name the hotspot";
     ASSERT_TRUE(StillPicture(second));
     const QColor home = MiddleColour(Screenshot(second, QStringLiteral("5-restarted")));
-    EXPECT_GT(Distance(home, login), 30) << "the restarted program shows the login frame";
-    EXPECT_GT(Distance(home, offer), 30) << "the restarted program offers the update again";
+    EXPECT_GT(ColourDistance(home, login), 30) << "the restarted program shows the login frame";
+    EXPECT_GT(ColourDistance(home, offer), 30) << "the restarted program offers the update again";
     EXPECT_EQ(Downloads().size(), 2) << "the restarted program fetches the update again";
 }
 
