@@ -1,5 +1,6 @@
 // The controls of the main window: tool bar, pages, menu and status line.
 
+#include "PageButton.h"
 #include "PirkoMainU.h"
 #include "SvgIcon.h"
 #include "TAccessible.h"
@@ -50,13 +51,6 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& ATex
     // Big enough for a finger; polished first, so the theme keeps this size.
     b->ensurePolished();
     b->setMinimumSize(48, 48);
-    return b;
-}
-
-QPushButton* Button(QWidget* AParent, const char* AName, const QString& AText)
-{
-    auto* b = Named(new QPushButton(AText, AParent), AName);
-    b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 

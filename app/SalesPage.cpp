@@ -7,6 +7,7 @@
 #include "OrvelFMXControls.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
+#include "PageButton.h"
 #include "Report.h"
 #include "ReportPreview.h"
 #include "SalesExport.h"
@@ -35,13 +36,6 @@
 namespace zelvo {
 
 namespace {
-
-QPushButton* Button(QWidget* AParent, const char* AName, const QString& AText)
-{
-    auto* b = Named(new QPushButton(AText, AParent), AName);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 
 // "06:00–11:30 anna@zelvo.example"; a shift still running: "ab 18:00 …".
 QString ShiftText(const TShift& AShift)
@@ -169,7 +163,6 @@ void TfraSales::Build()
     btnSalesReprint = Button(bar, "btnSalesReprint", QStringLiteral("Nachdrucken"));
     btnSalesCsv = Button(bar, "btnSalesCsv", QStringLiteral("Als CSV speichern"));
     btnSalesXlsx = Button(bar, "btnSalesXlsx", QStringLiteral("Als Tabelle speichern"));
-    btnSalesXlsx->setAccessibleName(btnSalesXlsx->text());
     btnSalesPdf = Button(bar, "btnSalesPdf", QStringLiteral("Als PDF speichern"));
     buttons->addWidget(btnSalesReprint);
     buttons->addStretch();

@@ -6,6 +6,7 @@
 #include "OrvelErrors.h"
 #include "OrvelFMXControls.h"
 #include "OrvelUtils.h"
+#include "PageButton.h"
 #include "Report.h"
 #include "ReportPreview.h"
 
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace zelvo {
-
-namespace {
-
-QPushButton* Button(QWidget* AParent, const char* AName, const QString& AText)
-{
-    auto* b = Named(new QPushButton(AText, AParent), AName);
-    b->setAccessibleName(AText);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-} // namespace
 
 TfraShift::TfraShift(QWidget* AParent) : QWidget(AParent), FReport(new Report(this))
 {
