@@ -976,6 +976,8 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
     Window->btnBack->click();
     Window->MultiView1->showMaster();
     LogOffMenuEntry(*Window)->click();
+    // The sessions' releases (refused here) come first, then the shift report.
+    ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiShift; }));
     Window->fraShift->btnShiftDone->click();
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
     LoginWith(KDemoUser, KDemoPassword);
