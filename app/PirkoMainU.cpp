@@ -9,6 +9,7 @@
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "SalesPage.h"
+#include "ServerCalls.h"
 #include "TAccessible.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
@@ -101,6 +102,8 @@ TfrmMain::TfrmMain(QWidget* AParent, TBuild ABuild) : QWidget(AParent)
     BuildToolBar();
     BuildMainArea();
     BuildStatusLine();
+    FServerCalls = new TServerCalls(AniInd, this);
+    connect(FServerCalls, &TServerCalls::Ended, this, &TfrmMain::ServerCallEnded);
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(0, 0, 0, 0);

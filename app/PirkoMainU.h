@@ -58,6 +58,7 @@ class TfraLogin;
 class TfraSales;
 class TfraShift;
 class TStringTable;
+class TServerCalls;
 class TSwitch;
 class UserDataSet;
 
@@ -263,6 +264,8 @@ private:
     void ListBoxItem4Click();
 
     // ---- Fields ----------------------------------------------------------------
+    // The application server's calls of every page, and whether a sale waits for its reply.
+    TServerCalls* FServerCalls = nullptr;
     // The page active after the last page change; none before the first.
     TTabItem* PrevTab = nullptr;
     // Ticket kinds of the catalogue.
@@ -354,8 +357,8 @@ private:
     // ("Ein Verkauf läuft noch. Bitte warten …") and closes once the sale has ended; a further one
     // asks whether to end anyway and, if so, journals the purchase as of unknown outcome.
     void CloseDuringSale();
-    // True while a purchase or cancel waits for its reply.
-    bool SaleRunning() const;
+    // A request has ended: a close that waited for the sale goes on.
+    void ServerCallEnded();
     bool FCloseWaiting = false;
     bool FAskingToQuit = false;
     bool FQuitDuringSale = false;
@@ -373,11 +376,6 @@ private:
     // ---- Ticket work: server calls, catalogue, purchase, check and cancel
     // (PirkoMainUTickets.cpp, PirkoMainUCheck.cpp) -------------------------------
 public:
-    // Runs the server operation AId with AParams on a worker while AniInd
-    // turns; the reply is handled on the user-interface thread, then AProc
-    // runs there. A failed call, or a reply that is an error text, is told
-    // in one dialog instead (AProc still runs). Returns at once.
-    void GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc);
     // Labels the ticket buttons from TicketList for the count on the track bar.
     void AssignTicketList();
     // The price of row AIndex of TicketList, e.g. "2,50 €".
@@ -406,6 +404,9 @@ public:
 private:
     // Creates the report objects and wires the ticket pages; once, from FormCreate.
     void CreateTicketWork();
+    // Runs the server operation AId with AParams through FServerCalls; its reply or failure
+    // comes back to GetMethodReply or GetMethodFailed.
+    void GetMethod(const QString& AId, const QString& AParams);
     void GetMethodReply(const QString& AId, const QString& AReply);
     // A call that failed: the result box of a check or cancel says the result is unknown, and one
     // error dialog tells AText.
@@ -419,15 +420,6 @@ private:
     void ShowCheckCancelResult(const QString& AText);
     // The value handler of udsTicket: a cell of TicketReceipt.
     QVariant TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const;
-    // True when a request of operation AId has been sent and its reply is not
-    // yet handled: the press APress then does nothing (logged once per request).
-    bool IgnoredWhileRunning(const QString& AId, const QString& APress);
-    // A request of AId has ended, its reply handled or failed.
-    void EndRequest(const QString& AId);
-    // Requests in flight per operation identifier (lower case), and the
-    // operations whose ignored presses were logged while they run.
-    QHash<QString, int> FRunningRequests;
-    QSet<QString> FIgnoredPressLogged;
     // The tickets of a purchase reply into ATickets. A reply that is not a
     // list of tickets is shown to the operator with what the server said; false.
     bool ReadPurchasedTickets(const QString& AReply, TStringTable& ATickets);

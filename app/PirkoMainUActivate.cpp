@@ -14,6 +14,7 @@
 #include "OrvelUtilsSettings.h"
 #include "PirkoMainU.h"
 #include "Report.h"
+#include "ServerCalls.h"
 #include "SvgIcon.h"
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
@@ -112,7 +113,7 @@ void TfrmMain::LoadPrintTemplate()
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent)
 {
-    if (!FQuitDuringSale && (FAskingToQuit || SaleRunning())) {
+    if (!FQuitDuringSale && (FAskingToQuit || FServerCalls->SaleRunning())) {
         AEvent->ignore();
         if (!FAskingToQuit)
             CloseDuringSale();
@@ -151,7 +152,7 @@ void TfrmMain::CloseDuringSale()
     // The close runs once this one, which is being refused, has returned.
     const auto closeLater = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     // The sale may have ended while the question was open: the window closes as it waited to.
-    if (!SaleRunning())
+    if (!FServerCalls->SaleRunning())
         return closeLater();
     if (!quit)
         return;
@@ -159,10 +160,21 @@ void TfrmMain::CloseDuringSale()
     JournalUnknownPurchase();
     FPurchase.reset();
     FQuitDuringSale = true;
+    FServerCalls->DropReplies();
     // Nobody waits for the reply any more.
     if (AppRestClient)
         AppRestClient->DSRestConnection1->AbortCalls();
     closeLater();
+}
+
+void TfrmMain::ServerCallEnded()
+{
+    // A close waited for this sale; it goes on once the hand-over has returned.
+    if (FCloseWaiting && !FServerCalls->SaleRunning())
+        QTimer::singleShot(0, this, [this] {
+            if (!FAskingToQuit && !FServerCalls->SaleRunning())
+                close();
+        });
 }
 
 void TfrmMain::FormClose()

@@ -7,6 +7,7 @@
 #include "OrvelControls.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
+#include "ServerCalls.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -19,8 +20,6 @@ namespace {
 
 const QString KModeCheck = QStringLiteral("pruefen");
 const QString KModeCancel = QStringLiteral("storno");
-const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
-const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
 const QString KNotFound = QStringLiteral("Ticket nicht gefunden.");
 
 // The cells of the ticket record a reply holds. A reply that holds none (unreadable, cut off, not
@@ -77,13 +76,13 @@ void TfrmMain::btnCheckCancelClick()
 {
     const QString mode = GetTagString(tiCheckCancel);
     const QString id = mode == KModeCheck ? KIdCheck : mode == KModeCancel ? KIdCancel : QString();
-    if (id.isEmpty() || IgnoredWhileRunning(id, QStringLiteral("btnCheckCancelClick")))
+    if (id.isEmpty() || FServerCalls->IgnoredWhileRunning(id, QStringLiteral("btnCheckCancelClick")))
         return;
     const QString code = LeftStr(TrimText(edTicketCode->text()), 6);
     // A cancel cannot be undone: it is asked for first.
     if (id == KIdCancel && !Question(QStringLiteral("Ticket %1 stornieren?").arg(code)))
         return;
-    GetMethod(id, GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code, [] {});
+    GetMethod(id, GetVar(QStringLiteral("HotspotId")) + QLatin1Char('|') + code);
 }
 
 void TfrmMain::edTicketCodeReturnPressed()

@@ -2,7 +2,6 @@
 // handler, the ticket catalogue on page 1, the purchase and the printing of
 // the bought tickets.
 
-#include "ClientModuleUnit1.h"
 #include "Exceptions.h"
 #include "OrvelClasses.h"
 #include "OrvelControls.h"
@@ -10,13 +9,13 @@
 #include "OrvelErrors.h"
 #include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
-#include "OrvelThreading.h"
 #include "OrvelUtils.h"
 #include "PirkoMainU.h"
 #include "Report.h"
 #include "ReportError.h"
 #include "ReportPreview.h"
 #include "SalesJournal.h"
+#include "ServerCalls.h"
 #include "ServerFailure.h"
 #include "TAniIndicator.h"
 #include "TicketAmount.h"
@@ -27,7 +26,6 @@
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -39,12 +37,6 @@
 namespace zelvo {
 
 namespace {
-
-// Operation identifiers of the application server.
-const QString KIdCatalogue = QStringLiteral("e18d5367-3a50-4907-80a6-53da0a5e87d9");
-const QString KIdPurchase = QStringLiteral("8bd77aaa-356d-4a0a-8e2b-6b9fa92b13c0");
-const QString KIdCheck = QStringLiteral("fbe591ad-c394-4c0e-96c8-3abcea1740c3");
-const QString KIdCancel = QStringLiteral("a68858c6-6041-412a-8ac2-688647227147");
 
 const QString KCrLf = QStringLiteral("\r\n");
 
@@ -59,64 +51,6 @@ const QString KPurchaseUnknown =
 const QString KCheckUnknown = QStringLiteral("Ergebnis unbekannt.\r\nDie Prüfung ist fehlgeschlagen.");
 const QString KCancelUnknown =
     QStringLiteral("Ergebnis unbekannt.\r\nOb das Ticket storniert ist, zeigt „Ticket Check“.");
-
-// Ends one count of the busy indicator when it goes, or earlier with End.
-class TProgressScope
-{
-public:
-    explicit TProgressScope(QPointer<QWidget> AIndicator) : FIndicator(std::move(AIndicator)) {}
-    ~TProgressScope() { End(); }
-    TProgressScope(const TProgressScope&) = delete;
-    TProgressScope& operator=(const TProgressScope&) = delete;
-    void End()
-    {
-        if (FDone)
-            return;
-        FDone = true;
-        if (FIndicator)
-            EndProgress(FIndicator);
-    }
-
-private:
-    QPointer<QWidget> FIndicator;
-    bool FDone = false;
-};
-
-// One generic call on the application server. A failed call, and a reply that is an error text,
-// raise: the caller tells the operator once.
-QString CallApplicationServer(const QString& AId, const QString& AParams)
-{
-    TRestClient* client = AppRestClient;
-    if (!client)
-        throw Exception(QStringLiteral("GetMethod:No connection to the application server."));
-    // A purchase or a cancel sent twice sells or cancels twice: it goes once, or fails.
-    const HttpResend resend =
-        SameText(AId, KIdPurchase) || SameText(AId, KIdCancel) ? HttpResend::Never : HttpResend::Allowed;
-    const QString reply = client->ServerMethods1Client()->GetMethodOrFail(AId, AParams, {}, resend);
-    if (IsResultError(reply)) {
-        LogE(QStringLiteral("GetMethod:") + AId + QStringLiteral(":") + reply);
-        throw EServerCallFailed(TServerFailure::Refused, reply);
-    }
-    return reply;
-}
-
-// The operator's text of a failed call; failures the server client has not logged yet are logged.
-QString FailureText(const std::exception_ptr& AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const EServerCallFailed& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        const QString message = ExceptionMessage(e);
-        LogE(QStringLiteral("GetMethod:") + message);
-        return ServerFailureMessage(ServerFailureOf(e), message);
-    } catch (...) {
-        const QString message = ExceptionMessage(std::current_exception());
-        LogE(QStringLiteral("GetMethod:") + message);
-        return ServerFailureMessage(TServerFailure::NoConnection, message);
-    }
-}
 
 } // namespace
 
@@ -149,45 +83,11 @@ void TfrmMain::CreateTicketWork()
     connect(edTicketCode, &QLineEdit::returnPressed, this, &TfrmMain::edTicketCodeReturnPressed);
 }
 
-void TfrmMain::GetMethod(const QString& AId, const QString& AParams, std::function<void()> AProc)
+void TfrmMain::GetMethod(const QString& AId, const QString& AParams)
 {
-    // The window counts the busy indicator itself, so that it stops before a failure is shown and
-    // not only after the operator closed its dialog. The window may go while the call runs; its
-    // reply is then dropped.
-    QPointer<TfrmMain> window(this);
-    QPointer<QWidget> indicator(AniInd);
-    ++FRunningRequests[AId.toLower()];
-    BeginProgress(AniInd);
-    TaskExecSync([window, indicator, AId, AParams, AProc] {
-        QString reply;
-        std::optional<QString> failure;
-        if (!AId.isEmpty()) {
-            try {
-                reply = CallApplicationServer(AId, AParams);
-            } catch (...) {
-                failure = FailureText(std::current_exception());
-            }
-        }
-        // The request ends on the user-interface thread, whether its reply was
-        // handled or anything failed on the way.
-        Synchronize([&] {
-            TProgressScope busy(indicator);
-            // A window ended during a sale has journaled it as of unknown outcome already.
-            if (!window || window->FQuitDuringSale)
-                return;
-            const auto ended = qScopeGuard([&] { window->EndRequest(AId); });
-            if (AId.isEmpty())
-                return;
-            if (failure) {
-                busy.End();
-                window->GetMethodFailed(AId, *failure);
-            } else {
-                window->GetMethodReply(AId, reply);
-            }
-            if (AProc)
-                AProc();
-        });
-    });
+    FServerCalls->GetMethod(
+        AId, AParams, this, [this, AId](const QString& AReply) { GetMethodReply(AId, AReply); },
+        [this, AId](const QString& AText) { GetMethodFailed(AId, AText); });
 }
 
 void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
@@ -206,39 +106,6 @@ void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
     JournalUnknownPurchase();
     FPurchase.reset();
     Error(AText + KCrLf + sale + KCrLf + KPurchaseUnknown);
-}
-
-bool TfrmMain::IgnoredWhileRunning(const QString& AId, const QString& APress)
-{
-    const QString key = AId.toLower();
-    if (FRunningRequests.value(key) == 0)
-        return false;
-    if (!FIgnoredPressLogged.contains(key)) {
-        FIgnoredPressLogged.insert(key);
-        LogI(APress + QStringLiteral(":Ignored while the request before still runs."));
-    }
-    return true;
-}
-
-void TfrmMain::EndRequest(const QString& AId)
-{
-    const QString key = AId.toLower();
-    if (--FRunningRequests[key] > 0)
-        return;
-    FRunningRequests.remove(key);
-    FIgnoredPressLogged.remove(key);
-    // A close waited for this sale; it goes on once the hand-over has returned.
-    if (FCloseWaiting && !SaleRunning())
-        QTimer::singleShot(0, this, [this] {
-            if (!FAskingToQuit && !SaleRunning())
-                close();
-        });
-}
-
-bool TfrmMain::SaleRunning() const
-{
-    return FRunningRequests.value(KIdPurchase.toLower()) > 0 ||
-           FRunningRequests.value(KIdCancel.toLower()) > 0;
 }
 
 void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)
@@ -268,7 +135,7 @@ void TfrmMain::CheckCancelReply(const QString& AId, const QString& AReply)
 
 void TfrmMain::Layout1Click()
 {
-    GetMethod(KIdCatalogue, GetVar(QStringLiteral("HotspotId")), [] {});
+    GetMethod(KIdCatalogue, GetVar(QStringLiteral("HotspotId")));
 }
 
 void TfrmMain::Layout4Click()
@@ -360,7 +227,7 @@ void TfrmMain::tbCreateTicketCountChange()
 void TfrmMain::SpeedButton2Click(QObject* Sender)
 {
     // One purchase at a time: a second tap must not sell twice.
-    if (IgnoredWhileRunning(KIdPurchase, QStringLiteral("SpeedButton2Click")))
+    if (FServerCalls->IgnoredWhileRunning(KIdPurchase, QStringLiteral("SpeedButton2Click")))
         return;
     QWidget* label = FindFirstControlByClass(qobject_cast<QWidget*>(Sender), QStringLiteral("TLabel"));
     if (!label)
@@ -377,7 +244,7 @@ void TfrmMain::SpeedButton2Click(QObject* Sender)
                           GetVar(QStringLiteral("SubUserLogindataId"))};
     const QString params = ExtractWord(2, tag) + QLatin1Char('|') + QString::number(FPurchase->Count) +
                            QLatin1Char('|') + FPurchase->LogindataId;
-    GetMethod(KIdPurchase, params, [] {});
+    GetMethod(KIdPurchase, params);
 }
 
 void TfrmMain::PurchaseReply(const QString& AReply)
