@@ -6,6 +6,7 @@
 #include "FaultRelay.h"
 #include "RefServerProcess.h"
 #include "WaitUntil.h"
+#include "XDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,12 +83,7 @@ protected:
         const QString built = qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/app/zelvo");
         ASSERT_TRUE(QFile::copy(built, ProgramFile())) << built.toStdString();
 
-        FX.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24"),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(FX.waitForStarted(5000) && FX.waitForReadyRead(10000)) << "Xvfb does not start";
-        FDisplay = u':' + QString::fromLatin1(FX.readLine()).trimmed();
+        ASSERT_TRUE(FX.Started()) << "Xvfb does not start";
 
         try {
             const int port = StartRefServer(FServer, {QStringLiteral("--demo"), QStringLiteral("--db"),
@@ -108,8 +104,6 @@ protected:
         }
         FRelay.reset();
         StopRefServer(FServer);
-        FX.terminate();
-        FX.waitForFinished(5000);
     }
 
     QString ProgramDir() const { return FDir.filePath(QStringLiteral("program")); }
@@ -120,7 +114,7 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), FDir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("DISPLAY"), FDisplay);
+        env.insert(QStringLiteral("DISPLAY"), FX.Display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), APlatform);
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
@@ -153,28 +147,11 @@ protected:
         ASSERT_TRUE(Exec(DatabaseFile(), sql));
     }
 
-    QString XDoTool(const QStringList& AArgs)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), FDisplay);
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), AArgs);
-        tool.waitForFinished(20000);
-        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
-    }
-
-    void Click(const QPoint& AAt)
-    {
-        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), FWindow, QString::number(AAt.x()),
-                 QString::number(AAt.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-
     void TypeInto(const QPoint& AField, const QString& AText)
     {
-        Click(AField);
-        XDoTool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), AText});
+        FX.Click(FWindow, AField);
+        FX.Key(QStringLiteral("ctrl+a"));
+        FX.Type(AText);
     }
 
     bool Running() { return !FProgram.waitForFinished(0) && FProgram.state() == QProcess::Running; }
@@ -182,8 +159,7 @@ protected:
     std::string Told() { return QString::fromLocal8Bit(FProgram.readAll().right(3000)).toStdString(); }
 
     QTemporaryDir FDir;
-    QProcess FX;
-    QString FDisplay;
+    TXDriver FX;
     QProcess FServer;
     std::unique_ptr<TFaultRelay> FRelay;
     QProcess FProgram;
@@ -196,26 +172,19 @@ TEST_F(QuitDuringSale, BeendenDuringAPurchaseEndsOnceItsTicketsAreInTheJournal)
 {
     SeedDatabase();
     Start(QStringLiteral("xcb"));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            FWindow = XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QStringLiteral("^Zelvo$")})
-                          .section(u'\n', 0, 0);
-            return !FWindow.isEmpty();
-        },
-        KPatienceMs))
-        << Told();
+    FWindow = FX.Window(QStringLiteral("^Zelvo$"), KPatienceMs);
+    ASSERT_FALSE(FWindow.isEmpty()) << Told();
     // The login frame slides in; then the operator logs in.
     QThread::msleep(2000);
     TypeInto(KUserField, QStringLiteral("demo@zelvo.example"));
     TypeInto(KPasswordField, QStringLiteral("zelvo-demo"));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    FX.Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitUntil([&] { return FRelay->Seen(KIdLogin) == 1; }, KPatienceMs)) << Told();
     // The tile answers once the login frame has gone.
     ASSERT_TRUE(WaitUntil(
         [&] {
             if (FRelay->Seen(KIdCatalogue) == 0)
-                Click(KTicketTile);
+                FX.Click(FWindow, KTicketTile);
             return FRelay->Seen(KIdCatalogue) > 0;
         },
         KPatienceMs))
@@ -223,9 +192,9 @@ TEST_F(QuitDuringSale, BeendenDuringAPurchaseEndsOnceItsTicketsAreInTheJournal)
     QThread::msleep(1500);
 
     FRelay->Arm(TFaultRelay::TFault::Delay, KIdPurchase, 1, KDelayMs);
-    Click(KFirstTicket);
+    FX.Click(FWindow, KFirstTicket);
     ASSERT_TRUE(WaitUntil([&] { return FRelay->Holding() == 1; }, KPatienceMs)) << Told();
-    Click(KExit);
+    FX.Click(FWindow, KExit);
     QThread::msleep(1000);
     EXPECT_TRUE(Running()) << "the program did not wait for the sale";
 

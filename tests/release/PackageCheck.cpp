@@ -9,13 +9,12 @@
 #include "HttpClient.h"
 #include "RefServerProcess.h"
 #include "ReleaseTestSupport.h"
-#include "WindowColour.h"
+#include "XDriver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,31 +125,16 @@ void EndProcessesOf(uid_t AUid)
 class TOperatorDesk
 {
 public:
-    TOperatorDesk(const QString& AName, const QString& AHome) : FName(AName), FHome(AHome)
-    {
-        // No reset when the last client leaves: between the test's xdotool calls the program may
-        // be the only one, still connecting.
-        FDisplay.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-ac"),
-                        QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-        if (FDisplay.waitForStarted(5000) && FDisplay.waitForReadyRead(10000))
-            FDisplayName = u':' + QString::fromLatin1(FDisplay.readLine()).trimmed();
-    }
-    ~TOperatorDesk()
-    {
-        Stop();
-        FDisplay.terminate();
-        FDisplay.waitForFinished(5000);
-    }
-    bool HasDisplay() const { return !FDisplayName.isEmpty(); }
+    TOperatorDesk(const QString& AName, const QString& AHome) : FName(AName), FHome(AHome) {}
+    ~TOperatorDesk() { Stop(); }
+    bool HasDisplay() const { return FX.Started(); }
 
     // setpriv runs the program itself in this process, with the user's own groups (none).
     void Start(const QStringList& AArgs = {})
     {
         QProcessEnvironment env;
         env.insert(QStringLiteral("HOME"), FHome);
-        env.insert(QStringLiteral("DISPLAY"), FDisplayName);
+        env.insert(QStringLiteral("DISPLAY"), FX.Display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FHome + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
@@ -180,77 +164,29 @@ public:
     }
     std::string Told() { return FProgram.readAll().right(3000).toStdString(); }
 
-    QString XDoTool(const QStringList& AArgs) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), FDisplayName);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), AArgs);
-        tool.waitForFinished(30000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    QString Window() const
-    {
-        QString window;
-        WaitUntil(
-            [&] {
-                window = XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--name"),
-                                  QStringLiteral("^Zelvo")});
-                return !window.isEmpty();
-            },
-            KPatienceMs);
-        return window;
-    }
-
-    // Waits until the window has looked the same for a while: slides and start-up have ended.
-    bool Settled(const QString& AWindow) const
-    {
-        QTemporaryDir dir;
-        QColor last;
-        int same = 0;
-        return WaitUntil(
-            [&] {
-                const QString file = dir.filePath(QStringLiteral("window.png"));
-                QProcess import;
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QStringLiteral("DISPLAY"), FDisplayName);
-                import.setProcessEnvironment(env);
-                import.start(QStringLiteral("import"), {QStringLiteral("-window"), AWindow, file});
-                import.waitForFinished(30000);
-                const QColor now = MiddleColour(QImage(file));
-                const int distance = qAbs(now.red() - last.red()) + qAbs(now.green() - last.green()) +
-                                     qAbs(now.blue() - last.blue());
-                same = now.isValid() && last.isValid() && distance <= 2 ? same + 1 : 0;
-                last = now;
-                return same >= 3;
-            },
-            KPatienceMs);
-    }
+    // A key to the program, such as the answer to a frame's question.
+    void Key(const QString& AKey) const { FX.Key(AKey); }
 
     // Types the demo operator's login into the settled login frame and sends it.
     bool LogIn()
     {
-        const QString window = Window();
+        const QString window = FX.Window(QStringLiteral("^Zelvo"), KPatienceMs);
         if (window.isEmpty())
             return false;
-        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        if (!Settled(window))
+        FX.Focus(window);
+        if (!FX.Settled(window, KPatienceMs))
             return false;
-        XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KUser});
-        XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
-        XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KPassword});
-        XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        FX.Type(KUser);
+        FX.Key(QStringLiteral("Tab"));
+        FX.Type(KPassword);
+        FX.Key(QStringLiteral("Return"));
         return true;
     }
 
 private:
     QString FName;
     QString FHome;
-    QProcess FDisplay;
-    QString FDisplayName;
+    TXDriver FX;
     QProcess FProgram;
 };
 
@@ -604,7 +540,7 @@ void CheckPackage(const QString& AOutDir, const QString& AReleaseKey)
         bool asked = false;
         for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
             QThread::msleep(2000);
-            desk.XDoTool({QStringLiteral("key"), QStringLiteral("space")});
+            desk.Key(QStringLiteral("space"));
             asked = WaitUntil([&] { return !server->Downloads().isEmpty(); }, 5000);
         }
         ASSERT_TRUE(asked) << "\"Ja\" starts no download; " << desk.Told();

@@ -2,11 +2,11 @@
 
 // What the release tests share: running programs to their end and waiting for a condition.
 
+#include "WaitUntil.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <functional>
 #include <string>
 
 namespace zelvo::test {
@@ -50,16 +50,6 @@ inline TRun RunProgram(const QString& AProgram, const QStringList& AArgs, const 
     run.Err += QString::fromLocal8Bit(process.readAllStandardError());
     run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
-}
-
-inline bool WaitUntil(const std::function<bool()>& ACondition, int AMs)
-{
-    for (int waited = 0; !ACondition(); waited += 200) {
-        if (waited > AMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
 }
 
 // Installed, or removed with its configuration left: dpkg knows of it.

@@ -8,10 +8,10 @@
 #include "RefServerProcess.h"
 #include "WaitUntil.h"
 #include "WindowColour.h"
+#include "XDriver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -41,50 +41,13 @@ QByteArray FileData(const QString& AFile)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// An X server of its own, on the first free display number. It must not reset: by default an X
-// server resets whenever its last client leaves, and while the program starts, the test's xdotool
-// searches are the only clients. A program whose connection arrives as one of them leaves is
-// dropped by the reset, cannot open the display and ends before it has a window.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        FProcess.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1200x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (FProcess.waitForStarted(5000) && FProcess.waitForReadyRead(10000))
-            FDisplay = u':' + QString::fromLatin1(FProcess.readLine()).trimmed();
-    }
-    ~VirtualDisplay()
-    {
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-    }
-    QString Display() const { return FDisplay; }
-    std::string Told()
-    {
-        return (QStringLiteral("Xvfb %1 ").arg(FDisplay) +
-                (FProcess.state() == QProcess::Running ? QStringLiteral("runs")
-                                                       : QStringLiteral("has ended")) +
-                QStringLiteral(" and said:\n") +
-                QString::fromLocal8Bit(FProcess.readAllStandardError().right(2000)))
-            .toStdString();
-    }
-
-private:
-    QProcess FProcess;
-    QString FDisplay;
-};
-
 class UpdateRestart : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        ASSERT_FALSE(FX.Display().isEmpty()) << "Xvfb does not start";
+        ASSERT_TRUE(FX.Started()) << "Xvfb does not start";
         QDir().mkpath(ProgramDir());
         QDir().mkpath(FDir.filePath(QStringLiteral("home")));
         QDir().mkpath(UpdatesDir());
@@ -151,65 +114,17 @@ protected:
         return env;
     }
 
-    QString Run(const QString& AProgram, const QStringList& AArgs) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(ProgramEnvironment());
-        process.start(AProgram, AArgs);
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-    QString XDoTool(const QStringList& AArgs) const { return Run(QStringLiteral("xdotool"), AArgs); }
-
     // The visible window of the program, once it has one.
-    QString ProgramWindow() const
-    {
-        QString window;
-        WaitUntil(
-            [&] {
-                window = XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--name"),
-                                  QStringLiteral("^Zelvo")});
-                return !window.isEmpty();
-            },
-            KPatienceMs);
-        return window;
-    }
-
-    // The window as a picture, kept in the build folder for a person to look at.
-    QImage Screenshot(const QString& AWindow, const QString& AName) const
-    {
-        const QString folder =
-            qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/test-screenshots/update");
-        QDir().mkpath(folder);
-        const QString file = folder + u'/' + AName + QStringLiteral(".png");
-        Run(QStringLiteral("import"), {QStringLiteral("-window"), AWindow, file});
-        return QImage(file);
-    }
+    QString ProgramWindow() const { return FX.Window(QStringLiteral("^Zelvo"), KPatienceMs); }
 
     // The bar across the top of a window, whose caption names the hotspot once a login is through.
     static QImage CaptionBar(const QImage& AImage) { return AImage.copy(0, 0, AImage.width(), 40); }
-
-    // Waits until the window has looked the same for a while: slides and start-up have ended.
-    bool StillPicture(const QString& AWindow) const
-    {
-        QColor last;
-        int same = 0;
-        return WaitUntil(
-            [&] {
-                const QColor now = MiddleColour(Screenshot(AWindow, QStringLiteral("settling")));
-                same = now.isValid() && ColourDistance(now, last) <= 2 ? same + 1 : 0;
-                last = now;
-                return same >= 3;
-            },
-            KPatienceMs);
-    }
 
     // Presses AKey until ADone holds; a key that came too early is pressed again.
     bool PressUntil(const QString& AKey, const std::function<bool()>& ADone) const
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            XDoTool({QStringLiteral("key"), AKey});
+            FX.Key(AKey);
             if (WaitUntil(ADone, 5000))
                 return true;
         }
@@ -266,7 +181,7 @@ protected:
     }
 
     QTemporaryDir FDir;
-    VirtualDisplay FX;
+    TXDriver FX{qEnvironmentVariable("ZELVO_BINARY_DIR") + QStringLiteral("/test-screenshots/update")};
     QProcess FServer;
     QProcess FFirst;
     QByteArray FProgram;
@@ -280,31 +195,31 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     ASSERT_TRUE(FFirst.waitForStarted(10000));
     const QString first = ProgramWindow();
     if (first.isEmpty()) {
-        Screenshot(QStringLiteral("root"), QStringLiteral("0-no-window"));
+        FX.Screenshot(QStringLiteral("root"), QStringLiteral("0-no-window"));
         FAIL() << "the program window does not appear; " << Told(FFirst) << "\n" << FX.Told();
     }
-    XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first});
+    FX.Focus(first);
     // Keys go to whatever has the focus: each step waits until the window has come to rest.
-    ASSERT_TRUE(StillPicture(first)) << "the login frame does not settle";
-    XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KUser});
-    XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
-    XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), KPassword});
-    const QColor login = MiddleColour(Screenshot(first, QStringLiteral("1-login")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(FX.Settled(first, KPatienceMs)) << "the login frame does not settle";
+    FX.Type(KUser);
+    FX.Key(QStringLiteral("Tab"));
+    FX.Type(KPassword);
+    const QColor login = MiddleColour(FX.Screenshot(first, QStringLiteral("1-login")));
+    FX.Key(QStringLiteral("Return"));
     ASSERT_TRUE(WaitUntil([&] { return Inspect(QStringLiteral("logins")).size() == 1; }, KPatienceMs))
         << "the operator's login does not reach the server";
 
     // The check runs after the login and slides the frame in, with the focus on "Ja".
-    ASSERT_TRUE(StillPicture(first)) << "the update frame does not settle";
-    const QImage loggedIn = CaptionBar(Screenshot(first, QStringLiteral("2-offer")));
+    ASSERT_TRUE(FX.Settled(first, KPatienceMs)) << "the update frame does not settle";
+    const QImage loggedIn = CaptionBar(FX.Screenshot(first, QStringLiteral("2-offer")));
     EXPECT_TRUE(Downloads().isEmpty()) << "nothing is fetched before the operator says yes";
     ASSERT_TRUE(PressUntil(QStringLiteral("space"), [&] { return !Downloads().isEmpty(); }))
         << "\"Ja\" starts no download";
-    const QColor offer = MiddleColour(Screenshot(first, QStringLiteral("3-download")));
+    const QColor offer = MiddleColour(FX.Screenshot(first, QStringLiteral("3-download")));
     const QString moved = ProgramFile() + QStringLiteral("_moved");
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(moved); }, 180000)) << "the update is not installed";
-    ASSERT_TRUE(StillPicture(first)) << "the installed state does not settle";
-    Screenshot(first, QStringLiteral("4-installed"));
+    ASSERT_TRUE(FX.Settled(first, KPatienceMs)) << "the installed state does not settle";
+    FX.Screenshot(first, QStringLiteral("4-installed"));
 
     const QJsonArray downloads = Downloads();
     ASSERT_EQ(downloads.size(), 2) << "the archive and its signature";
@@ -318,7 +233,7 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
               QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
 
     // Once only: a second press could reach the new program's window.
-    XDoTool({QStringLiteral("key"), QStringLiteral("space")});
+    FX.Key(QStringLiteral("space"));
     ASSERT_TRUE(FFirst.waitForFinished(KPatienceMs)) << "\"Ok\" does not end the old program";
     EXPECT_EQ(FFirst.exitStatus(), QProcess::NormalExit);
 
@@ -344,11 +259,12 @@ TEST_F(UpdateRestart, OkRestartsTheDownloadedProgramWhichLogsInSilentlyAndOffers
     ASSERT_FALSE(second.isEmpty());
     // The program names the hotspot in its caption as it takes the login's reply, and in the same
     // step compares the offers: a frame that comes has begun to slide in once the name shows.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return CaptionBar(Screenshot(second, QStringLiteral("settling"))) == loggedIn; }, KPatienceMs))
+    ASSERT_TRUE(
+        WaitUntil([&] { return CaptionBar(FX.Screenshot(second, QStringLiteral("settling"))) == loggedIn; },
+                  KPatienceMs))
         << "the restarted program's caption does not name the hotspot";
-    ASSERT_TRUE(StillPicture(second));
-    const QColor home = MiddleColour(Screenshot(second, QStringLiteral("5-restarted")));
+    ASSERT_TRUE(FX.Settled(second, KPatienceMs));
+    const QColor home = MiddleColour(FX.Screenshot(second, QStringLiteral("5-restarted")));
     EXPECT_GT(ColourDistance(home, login), 30) << "the restarted program shows the login frame";
     EXPECT_GT(ColourDistance(home, offer), 30) << "the restarted program offers the update again";
     EXPECT_EQ(Downloads().size(), 2) << "the restarted program fetches the update again";
