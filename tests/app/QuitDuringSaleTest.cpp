@@ -5,6 +5,7 @@
 
 #include "FaultRelay.h"
 #include "RefServerProcess.h"
+#include "SqliteRows.h"
 #include "WaitUntil.h"
 #include "XDriver.h"
 
@@ -38,30 +39,6 @@ const QPoint KFirstTicket(229, 179);
 const QPoint KUserField(488, 466);
 const QPoint KPasswordField(488, 584);
 const QPoint KExit(901, 25);
-
-// The rows of a table of an SQLite file, cells joined by "|"; empty when it cannot be read yet.
-QStringList Rows(const QString& AFile, const char* ASelect)
-{
-    QStringList rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(AFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, ASelect, -1, &select, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                QStringList cells;
-                for (int c = 0; c < sqlite3_column_count(select); ++c)
-                    cells.append(
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, c))));
-                rows.append(cells.join(u'|'));
-            }
-        }
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 bool Exec(const QString& AFile, const QString& ASql)
 {
@@ -131,7 +108,8 @@ protected:
         Start(QStringLiteral("offscreen"));
         ASSERT_TRUE(WaitUntil(
             [&] {
-                return !Rows(DatabaseFile(), "select value from ini where name = 'app.rest.host'").isEmpty();
+                return !SelectRows(DatabaseFile(), "select value from ini where name = 'app.rest.host'")
+                            .isEmpty();
             },
             KPatienceMs));
         FProgram.kill();
@@ -210,7 +188,7 @@ TEST_F(QuitDuringSale, BeendenDuringAPurchaseEndsOnceItsTicketsAreInTheJournal)
     for (auto match = code.globalMatch(QString::fromUtf8(FRelay->Faulted()[0])); match.hasNext();)
         sold.append(match.next().captured(1));
     ASSERT_EQ(sold.size(), 1) << FRelay->Faulted()[0].toStdString();
-    EXPECT_EQ(Rows(DatabaseFile(), "select outcome, code from sales_journal order by id"),
+    EXPECT_EQ(SelectRows(DatabaseFile(), "select outcome, code from sales_journal order by id"),
               QStringList{QStringLiteral("sold|") + sold[0]})
         << Told();
 }

@@ -8,7 +8,7 @@
 #include "MainWindowRoles.h"
 #include "OrvelClasses.h"
 #include "SalesPage.h"
-#include "SqliteDb.h"
+#include "SqliteRows.h"
 #include "TAniIndicator.h"
 #include "UserDataSet.h"
 
@@ -80,19 +80,8 @@ protected:
     // "outcome|tickets|code|kind|minutes|price|hotspot|login".
     QStringList JournalRows() const
     {
-        TSqliteConnection conn;
-        conn.SetParam(QStringLiteral("Database"), DatabaseFile());
-        TSqliteStatement select(conn,
-                                QStringLiteral("select outcome, tickets, code, kind_key, minutes, price, "
-                                               "hotspot_id, logindata_id from sales_journal order by id"));
-        QStringList rows;
-        while (select.Step()) {
-            QStringList cells;
-            for (int c = 0; c < select.ColumnCount(); ++c)
-                cells.append(select.ColumnText(c));
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return SelectRows(DatabaseFile(), "select outcome, tickets, code, kind_key, minutes, price, "
+                                          "hotspot_id, logindata_id from sales_journal order by id");
     }
 
     QString Login() const

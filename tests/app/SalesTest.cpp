@@ -12,7 +12,7 @@
 #include "ReportPreview.h"
 #include "SalesJournal.h"
 #include "SalesPage.h"
-#include "SqliteDb.h"
+#include "SqliteRows.h"
 #include "TAniIndicator.h"
 #include "UserDataSet.h"
 
@@ -82,20 +82,9 @@ protected:
     // "code|kind|minutes|devices|price|state|reprints|hotspot|login", oldest first.
     QStringList JournalRows() const
     {
-        TSqliteConnection conn;
-        conn.SetParam(QStringLiteral("Database"), DatabaseFile());
-        TSqliteStatement select(conn,
-                                QStringLiteral("select code, kind_key, minutes, devices, price, print_state, "
-                                               "reprints, hotspot_id, logindata_id from sales_journal "
-                                               "order by id"));
-        QStringList rows;
-        while (select.Step()) {
-            QStringList cells;
-            for (int c = 0; c < select.ColumnCount(); ++c)
-                cells.append(select.ColumnText(c));
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return SelectRows(DatabaseFile(),
+                          "select code, kind_key, minutes, devices, price, print_state, "
+                          "reprints, hotspot_id, logindata_id from sales_journal order by id");
     }
 
     TfraSales* Page() const { return Window->fraSales; }
