@@ -211,7 +211,7 @@ TEST_F(MainWindow, CreatedWithTestControlsAndBusyIndicatorHidden)
     EXPECT_EQ(w->tbCreateTicketCount->minimum(), 1);
     EXPECT_EQ(w->tbCreateTicketCount->maximum(), 10);
     EXPECT_EQ(w->tbCreateTicketCount->value(), 1);
-    EXPECT_FALSE(w->SpeedButton13->isEnabled());
+    EXPECT_FALSE(TicketStandardButton(*w)->isEnabled());
     EXPECT_EQ(w->edProxyPassword->echoMode(), QLineEdit::Password);
 }
 

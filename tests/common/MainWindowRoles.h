@@ -62,6 +62,13 @@ inline auto* DesignerSaveButton(const TfrmMain& AWindow)
     return AWindow.Button2;
 }
 
+// Options page, group "Ticket": its "Standard wiederherstellen" (the print template's has a
+// name of its own, btnTemplateStandard).
+inline auto* TicketStandardButton(const TfrmMain& AWindow)
+{
+    return AWindow.SpeedButton13;
+}
+
 // The slide-in menu's entries.
 inline auto* DesignerMenuEntry(const TfrmMain& AWindow)
 {
