@@ -2,6 +2,7 @@
 
 #include "PirkoMainU.h"
 
+#include "CheckPage.h"
 #include "LayoutNow.h"
 #include "OrvelClasses.h"
 #include "OrvelFMXControls.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShortcut>
@@ -363,6 +365,20 @@ void TfrmMain::MultiView1StartShowing()
     ListBox1->setFixedHeight(shown * ListBoxItem2->height());
     MultiView1->setPopoverHeight(ListBox1->height() + 5);
     MultiView1->setDrawerWidth(200);
+}
+
+void TfrmMain::Layout2Click()
+{
+    fraCheck->OpenCheck();
+    SlideTo(tiCheckCancel);
+    edTicketCode->setFocus();
+}
+
+void TfrmMain::Layout3Click()
+{
+    fraCheck->OpenCancel();
+    SlideTo(tiCheckCancel);
+    edTicketCode->setFocus();
 }
 
 void TfrmMain::ListBoxItem3Click()

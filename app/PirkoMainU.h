@@ -8,13 +8,15 @@
 //   PirkoMainUBuild.cpp    the controls of the tool bar, pages and menu
 //   PirkoMainUActivate.cpp first activation, close, geometry, timers, double-clicks
 //   PirkoMainULogin.cpp    the login callback of the login frame
-//   PirkoMainUTickets.cpp  server calls, catalogue, purchase, check and cancel
+//   PirkoMainUTickets.cpp  server calls, catalogue, purchase
 //   PirkoMainUOptions.cpp  options page and print template
 //   PirkoMainUMessages.cpp application messages and the error handler
 //   PirkoMainUSales.cpp    the page "Verkäufe" and the sales journal of purchases
 // Each area declares its members in its own block below. Controls are public
 // members named like their object names, so code and tests reach them
-// directly; tests may also use findChild with the same name.
+// directly; tests may also use findChild with the same name. A page that is a
+// class of its own (app/pages/) owns its controls; the window's members of the
+// same names point to them.
 
 #include "MainPages.h"
 #include "OrvelControls.h"
@@ -54,6 +56,7 @@ class TListBox;
 class TMultiView;
 class Report;
 class ReportPreview;
+class TfraCheck;
 class TfraLogin;
 class TfraSales;
 class TfraShift;
@@ -172,7 +175,8 @@ public:
     QPushButton* btnSavePdf; // "Als PDF speichern"
     QPushButton* Button1;
 
-    // Page 3: heading, ticket code, action button with its caption label, result box
+    // Page 3: the check or cancel of a ticket by its code (app/pages/CheckPage.h)
+    TfraCheck* fraCheck;
     TLabel* labCheckCancelTitle;
     QLineEdit* edTicketCode;
     QPushButton* btnCheckCancel;
@@ -260,6 +264,9 @@ private:
     void FocusActivePage();
     bool FAltAlone = false;
     void MultiView1StartShowing();
+    // The home tiles "Ticket Check" and "Storno": the check/cancel page in that mode.
+    void Layout2Click();
+    void Layout3Click();
     void ListBoxItem3Click();
     void ListBoxItem4Click();
 
@@ -373,8 +380,7 @@ private:
     // Gives the application messages their way to the system server.
     void ConnectSysMessages();
 
-    // ---- Ticket work: server calls, catalogue, purchase, check and cancel
-    // (PirkoMainUTickets.cpp, PirkoMainUCheck.cpp) -------------------------------
+    // ---- Ticket work: server calls, catalogue, purchase (PirkoMainUTickets.cpp) --
 public:
     // Labels the ticket buttons from TicketList for the count on the track bar.
     void AssignTicketList();
@@ -383,8 +389,6 @@ public:
     // A catalogue's price cell, formatted as GetPriceStr does.
     static QString PriceStr(const QString& APrice);
     void Layout1Click();
-    void Layout2Click();
-    void Layout3Click();
     void Layout4Click();
     void tbCreateTicketCountChange();
     void SpeedButton2Click(QObject* Sender);
@@ -392,9 +396,6 @@ public:
     // "Als PDF speichern": the prepared tickets as a PDF in the documents folder;
     // the operator is told where.
     void btnSavePdfClick();
-    void edTicketCodeChangeTracking();
-    void btnCheckCancelClick();
-    void edTicketCodeReturnPressed();
 
     // The ticket report, its data set "TicketDaten" and its preview on page 2.
     Report* TicketBeleg = nullptr;
@@ -408,16 +409,10 @@ private:
     // comes back to GetMethodReply or GetMethodFailed.
     void GetMethod(const QString& AId, const QString& AParams);
     void GetMethodReply(const QString& AId, const QString& AReply);
-    // A call that failed: the result box of a check or cancel says the result is unknown, and one
-    // error dialog tells AText.
+    // A call that failed: one error dialog tells AText, and of a purchase what became of it.
     void GetMethodFailed(const QString& AId, const QString& AText);
     void CatalogueReply(const QString& AReply);
     void PurchaseReply(const QString& AReply);
-    void CheckCancelReply(const QString& AId, const QString& AReply);
-    void CheckReply(const QString& AReply);
-    void CancelReply(const QString& AReply);
-    void OpenCheckCancel(const QString& AMode);
-    void ShowCheckCancelResult(const QString& AText);
     // The value handler of udsTicket: a cell of TicketReceipt.
     QVariant TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const;
     // The tickets of a purchase reply into ATickets. A reply that is not a

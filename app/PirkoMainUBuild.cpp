@@ -1,5 +1,6 @@
 // The controls of the main window: tool bar, pages, menu and status line.
 
+#include "CheckPage.h"
 #include "PageButton.h"
 #include "PirkoMainU.h"
 #include "SvgIcon.h"
@@ -349,53 +350,15 @@ void TfrmMain::BuildPreviewPage()
 void TfrmMain::BuildCheckCancelPage()
 {
     auto* page = new QVBoxLayout(tiCheckCancel);
-    page->setContentsMargins(40, 40, 40, 40);
-    page->setSpacing(24);
-
-    labCheckCancelTitle = Named(new TLabel(tiCheckCancel), "labCheckCancelTitle");
-    labCheckCancelTitle->setAlignment(Qt::AlignCenter);
-
-    edTicketCode = Named(new QLineEdit(tiCheckCancel), "edTicketCode");
-    edTicketCode->setAlignment(Qt::AlignCenter);
-    edTicketCode->setPlaceholderText(QStringLiteral("Ticketcode"));
-    edTicketCode->setAccessibleName(edTicketCode->placeholderText());
-    edTicketCode->setMaximumWidth(560);
-
-    btnCheckCancel = Button(tiCheckCancel, "btnCheckCancel", {});
-    btnCheckCancel->setMinimumHeight(86);
-    btnCheckCancel->setMaximumWidth(560);
-    labCheckCancelButton = Named(new TCaption(btnCheckCancel), "labCheckCancelButton");
-    labCheckCancelButton->setAlignment(Qt::AlignCenter);
-    labCheckCancelButton->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* caption = new QVBoxLayout(btnCheckCancel);
-    caption->setContentsMargins(8, 4, 8, 4);
-    caption->addWidget(labCheckCancelButton);
-
-    rectCheckCancel = Named(new QFrame(tiCheckCancel), "rectCheckCancel");
-    rectCheckCancel->setMaximumWidth(560);
-    rectCheckCancel->setMinimumHeight(160);
-    labCheckCancel = Named(new TLabel(rectCheckCancel), "labCheckCancel");
-    labCheckCancel->setAlignment(Qt::AlignCenter);
-    labCheckCancel->setWordWrap(true);
-    auto* result = new QVBoxLayout(rectCheckCancel);
-    result->setContentsMargins(16, 16, 16, 16);
-    result->addWidget(labCheckCancel);
-    // The box keeps its room while hidden: nothing moves when a result appears, so the next tap
-    // lands where the operator aims.
-    QSizePolicy keep = rectCheckCancel->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    rectCheckCancel->setSizePolicy(keep);
-    rectCheckCancel->hide();
-
-    page->addStretch(1);
-    page->addWidget(labCheckCancelTitle, 0, Qt::AlignHCenter);
-    page->addWidget(edTicketCode, 0, Qt::AlignHCenter);
-    page->addWidget(btnCheckCancel, 0, Qt::AlignHCenter);
-    page->addWidget(rectCheckCancel, 0, Qt::AlignHCenter);
-    page->addStretch(2);
-    for (QWidget* w : {static_cast<QWidget*>(edTicketCode), static_cast<QWidget*>(btnCheckCancel),
-                       static_cast<QWidget*>(rectCheckCancel)})
-        w->setMinimumWidth(480);
+    page->setContentsMargins(0, 0, 0, 0);
+    fraCheck = new TfraCheck(*FServerCalls, tiCheckCancel);
+    page->addWidget(fraCheck);
+    labCheckCancelTitle = fraCheck->labCheckCancelTitle;
+    edTicketCode = fraCheck->edTicketCode;
+    btnCheckCancel = fraCheck->btnCheckCancel;
+    labCheckCancelButton = fraCheck->labCheckCancelButton;
+    rectCheckCancel = fraCheck->rectCheckCancel;
+    labCheckCancel = fraCheck->labCheckCancel;
 }
 
 void TfrmMain::BuildBackgroundPage(TTabItem* APage)

@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -45,12 +44,9 @@ QString Unbreakable(QString AText)
     return AText.replace(u' ', QChar(QChar::Nbsp));
 }
 
-// Told in the result box when a check or a cancel failed: the server may have done it or not.
+// Told when a purchase failed on the way: the server may have sold the tickets or not.
 const QString KPurchaseUnknown =
     QStringLiteral("Ob die Tickets auf dem Server verkauft wurden, ist nicht bekannt.");
-const QString KCheckUnknown = QStringLiteral("Ergebnis unbekannt.\r\nDie Prüfung ist fehlgeschlagen.");
-const QString KCancelUnknown =
-    QStringLiteral("Ergebnis unbekannt.\r\nOb das Ticket storniert ist, zeigt „Ticket Check“.");
 
 } // namespace
 
@@ -78,9 +74,6 @@ void TfrmMain::CreateTicketWork()
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     connect(btnSavePdf, &QPushButton::clicked, this, &TfrmMain::btnSavePdfClick);
     connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button1Click);
-    connect(edTicketCode, &QLineEdit::textChanged, this, &TfrmMain::edTicketCodeChangeTracking);
-    connect(btnCheckCancel, &QPushButton::clicked, this, &TfrmMain::btnCheckCancelClick);
-    connect(edTicketCode, &QLineEdit::returnPressed, this, &TfrmMain::edTicketCodeReturnPressed);
 }
 
 void TfrmMain::GetMethod(const QString& AId, const QString& AParams)
@@ -92,8 +85,6 @@ void TfrmMain::GetMethod(const QString& AId, const QString& AParams)
 
 void TfrmMain::GetMethodFailed(const QString& AId, const QString& AText)
 {
-    if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
-        ShowCheckCancelResult(SameText(AId, KIdCheck) ? KCheckUnknown : KCancelUnknown);
     if (!SameText(AId, KIdPurchase))
         return Error(AText);
     const QString sale = QStringLiteral("Verkauf: ") + PurchaseText();
@@ -117,20 +108,6 @@ void TfrmMain::GetMethodReply(const QString& AId, const QString& AReply)
         CatalogueReply(AReply);
     else if (SameText(AId, KIdPurchase))
         PurchaseReply(AReply);
-    else if (SameText(AId, KIdCheck) || SameText(AId, KIdCancel))
-        CheckCancelReply(AId, AReply);
-}
-
-void TfrmMain::CheckCancelReply(const QString& AId, const QString& AReply)
-{
-    const bool check = SameText(AId, KIdCheck);
-    // A reply that cannot be read answers nothing: the cancel may have happened all the same.
-    try {
-        check ? CheckReply(AReply) : CancelReply(AReply);
-    } catch (...) {
-        ShowCheckCancelResult(check ? KCheckUnknown : KCancelUnknown);
-        throw;
-    }
 }
 
 void TfrmMain::Layout1Click()
