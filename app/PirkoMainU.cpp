@@ -4,6 +4,7 @@
 
 #include "CheckPage.h"
 #include "LayoutNow.h"
+#include "OptionsPage.h"
 #include "OrvelClasses.h"
 #include "OrvelFMXControls.h"
 #include "OrvelFileUtils.h"
@@ -150,11 +151,11 @@ void TfrmMain::BuildPages()
     BuildPreviewPage();
     BuildCheckCancelPage();
     BuildDesignerPage();
-    BuildOptionsPage();
     BuildLogPage();
     BuildLoginOverlay();
     CreateTicketWork();
-    CreateOptionsWork();
+    // The options page works on the ticket report, which exists from here on.
+    BuildOptionsPage();
     BuildSalesPage();
     BuildShiftPage();
     BuildMenuTestControls();
@@ -265,9 +266,9 @@ void TfrmMain::SlideTo(TTabItem* ATab, TTransitionDirection ADirection)
 void TfrmMain::tcMainChange()
 {
     if (PrevTab == tiOptions)
-        SetOptions(QString(), false);
+        fraOptions->SetOptions(QString(), false);
     if (tcMain->activeTab() == tiOptions)
-        GetOptions(QString());
+        fraOptions->GetOptions(QString());
     PrevTab = tcMain->activeTab();
     SetState();
     FocusActivePage();
@@ -379,6 +380,12 @@ void TfrmMain::Layout3Click()
     fraCheck->OpenCancel();
     SlideTo(tiCheckCancel);
     edTicketCode->setFocus();
+}
+
+void TfrmMain::ListBoxItem2Click()
+{
+    MultiView1->hideMaster();
+    fraOptions->btnEditTemplateClick();
 }
 
 void TfrmMain::ListBoxItem3Click()

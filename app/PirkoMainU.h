@@ -9,7 +9,6 @@
 //   PirkoMainUActivate.cpp first activation, close, geometry, timers, double-clicks
 //   PirkoMainULogin.cpp    the login callback of the login frame
 //   PirkoMainUTickets.cpp  server calls, catalogue, purchase
-//   PirkoMainUOptions.cpp  options page and print template
 //   PirkoMainUMessages.cpp application messages and the error handler
 //   PirkoMainUSales.cpp    the page "Verkäufe" and the sales journal of purchases
 // Each area declares its members in its own block below. Controls are public
@@ -58,6 +57,7 @@ class Report;
 class ReportPreview;
 class TfraCheck;
 class TfraLogin;
+class TfraOptions;
 class TfraSales;
 class TfraShift;
 class TStringTable;
@@ -188,7 +188,8 @@ public:
     QPlainTextEdit* mmDesigner;
     QPushButton* Button2;
 
-    // Page 7: options
+    // Page 7: options (app/pages/OptionsPage.h)
+    TfraOptions* fraOptions;
     TSwitch* swReportPreview;
     QPushButton* SpeedButton13;
     QPushButton* btnEditTemplate;
@@ -267,6 +268,8 @@ private:
     // The home tiles "Ticket Check" and "Storno": the check/cancel page in that mode.
     void Layout2Click();
     void Layout3Click();
+    // Menu entry "Druckdesigner": the print designer, as "Bearbeiten" on the options page opens it.
+    void ListBoxItem2Click();
     void ListBoxItem3Click();
     void ListBoxItem4Click();
 
@@ -429,37 +432,6 @@ private:
     bool PrintTickets(const QString& AKept);
     // The tickets of a sale are printed: the track bar goes back to one ticket.
     void SaleCompleted();
-
-    // ---- Options page and print designer (PirkoMainUOptions.cpp) ---------------
-public:
-    // Loads the settings of section AName ("Proxy"; empty for all) into page 7.
-    void GetOptions(const QString& AName);
-    // Stores page 7's values of section AName ("Proxy", "Template"; empty for
-    // all), or the standard values when ADefault. The database is saved only
-    // when a setting changed. The proxy password is stored encoded.
-    void SetOptions(const QString& AName, bool ADefault);
-    void btnProxyStandardClick();
-    void btnTemplateStandardClick();
-    // Stores the proxy fields, then tests the application server's connection.
-    void btnTestConnectionClick();
-    // Opens the print designer on TicketBeleg (also the menu entry
-    // "Druckdesigner"); returns when it is closed.
-    void btnEditTemplateClick();
-    void ListBoxItem2Click();
-    // The designer window is shown: its close runs CloseDesigner first.
-    void frxDesigner1Show(QWidget* Sender);
-    // Saves TicketBeleg as "report01.fr3" next to the database and makes it
-    // the template in use; true lets the designer close.
-    bool CloseDesigner(QWidget* Sender);
-
-private:
-    // Wires page 7 and the menu entry "Druckdesigner"; once, from FormCreate.
-    void CreateOptionsWork();
-    // The built-in template whose button is checked.
-    QString CheckedBuiltInTemplate() const;
-    // Stores the choice of built-in template and the QR code's pattern; a new
-    // choice becomes the template in use.
-    void StoreTemplateOptions();
 
     // ---- Sales page and journal (PirkoMainUSales.cpp) ------------------------------
 public:

@@ -4,6 +4,7 @@
 #include "ClientModuleUnit1.h"
 #include "DataModuleU.h"
 #include "LoginU.h"
+#include "OptionsPage.h"
 #include "OrvelClasses.h"
 #include "OrvelDBUtils.h"
 #include "OrvelErrors.h"
@@ -182,7 +183,7 @@ void TfrmMain::FormClose()
     // Without the data module (the window on its own) no settings were loaded to store into.
     if (Dm) {
         if (tcMain->activeTab() == tiOptions)
-            SetOptions(QString(), false);
+            fraOptions->SetOptions(QString(), false);
         SaveAppParams(this);
     }
     TicketList.reset();

@@ -1,6 +1,7 @@
 // The controls of the main window: tool bar, pages, menu and status line.
 
 #include "CheckPage.h"
+#include "OptionsPage.h"
 #include "PageButton.h"
 #include "PirkoMainU.h"
 #include "SvgIcon.h"
@@ -12,22 +13,14 @@
 #include "TGridLayout.h"
 #include "TListBox.h"
 #include "TMultiView.h"
-#include "TSwitch.h"
 #include "TTileButton.h"
-#include "TicketTemplate.h"
 
-#include <QButtonGroup>
-#include <QFormLayout>
 #include <QGraphicsOpacityEffect>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QScroller>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -53,13 +46,6 @@ QToolButton* ToolButton(QWidget* AParent, const char* AName, const QString& ATex
     b->ensurePolished();
     b->setMinimumSize(48, 48);
     return b;
-}
-
-QLineEdit* Edit(QWidget* AParent, const char* AName)
-{
-    auto* e = Named(new QLineEdit(AParent), AName);
-    e->setMinimumWidth(320);
-    return e;
 }
 
 QFrame* BottomBar(QWidget* AParent, std::initializer_list<QWidget*> AButtons)
@@ -379,133 +365,26 @@ void TfrmMain::BuildDesignerPage()
 
 void TfrmMain::BuildOptionsPage()
 {
-    // The settings scroll, by finger too, when the window is too low for them.
-    auto* scroll = new QScrollArea(tiOptions);
-    scroll->setObjectName(QStringLiteral("OptionsScroll"));
-    // The area styles its scroll bar when it is built, before it has its
-    // name; a fresh bar takes the theme's rule for the named area.
-    scroll->setVerticalScrollBar(new QScrollBar(Qt::Vertical, scroll));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab goes from setting to setting, and the area scrolls to each; it is no tab stop itself.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("OptionsContent"));
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(tiOptions);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(32, 16, 32, 16);
-    page->setSpacing(12);
-
-    auto* ticket = new QGroupBox(QStringLiteral("Ticket"), content);
-    auto* ticketRow = new QHBoxLayout(ticket);
-    swReportPreview = Named(new TSwitch(ticket), "swReportPreview");
-    auto* previewCaption = new TLabel(QStringLiteral("Vorschau anzeigen"), ticket);
-    previewCaption->setBuddy(swReportPreview);
-    SpeedButton13 = Button(ticket, "SpeedButton13", QStringLiteral("Standard wiederherstellen"));
-    SpeedButton13->setEnabled(false);
-    ticketRow->addWidget(swReportPreview);
-    ticketRow->addWidget(previewCaption);
-    ticketRow->addStretch();
-    ticketRow->addWidget(SpeedButton13);
-
-    auto* templ = new QGroupBox(QStringLiteral("Druckvorlage"), content);
-    auto* templLayout = new QVBoxLayout(templ);
-    // The paper to print on: one choice of the built-in templates, as large as the other buttons.
-    auto* choiceRow = new QHBoxLayout;
-    auto* choices = new QButtonGroup(templ);
-    btnTemplateA4 = Button(templ, "btnTemplateA4", BuiltInTemplates()[0].Caption);
-    btnTemplateRoll = Button(templ, "btnTemplateRoll", BuiltInTemplates()[1].Caption);
-    for (QPushButton* choice : {btnTemplateA4, btnTemplateRoll}) {
-        choice->setCheckable(true);
-        choice->setProperty("role", "choice");
-        choices->addButton(choice);
-        choiceRow->addWidget(choice);
-    }
-    SetTagString(btnTemplateA4, BuiltInTemplates()[0].Resource);
-    SetTagString(btnTemplateRoll, BuiltInTemplates()[1].Resource);
-    btnTemplateA4->setChecked(true);
-    choiceRow->addStretch();
-    templLayout->addLayout(choiceRow);
-    auto* templRow = new QHBoxLayout;
-    btnEditTemplate = Button(templ, "btnEditTemplate", QStringLiteral("Bearbeiten"));
-    btnTemplateStandard = Button(templ, "btnTemplateStandard", QStringLiteral("Standard wiederherstellen"));
-    templRow->addWidget(btnEditTemplate);
-    templRow->addStretch();
-    templRow->addWidget(btnTemplateStandard);
-    templLayout->addLayout(templRow);
-    auto* qrFields = new QFormLayout;
-    qrFields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    qrFields->setHorizontalSpacing(16);
-    edQrText = Edit(templ, "edQrText");
-    edQrText->setPlaceholderText(QStringLiteral("leer: der Ticketcode; z. B. http://login.example/?code="));
-    auto* qrCaption = new TLabel(QStringLiteral("Inhalt des QR-Codes"), templ);
-    qrCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    qrCaption->setBuddy(edQrText);
-    edQrText->ensurePolished();
-    qrCaption->setMinimumHeight(edQrText->sizeHint().height());
-    qrFields->addRow(qrCaption, edQrText);
-    auto* presetRow = new QHBoxLayout;
-    btnQrPortal = Button(templ, "btnQrPortal", QrPresets()[0].Caption);
-    btnQrWifi = Button(templ, "btnQrWifi", QrPresets()[1].Caption);
-    for (const auto& [button, preset] :
-         {std::pair(btnQrPortal, QrPresets()[0]), std::pair(btnQrWifi, QrPresets()[1])}) {
-        button->setAccessibleName(preset.Caption);
-        presetRow->addWidget(button);
-        // The operator's own part of the form is selected, to be typed over.
-        connect(button, &QPushButton::clicked, this, [this, preset = preset] {
-            edQrText->setText(preset.Pattern);
-            edQrText->setFocus(Qt::OtherFocusReason);
-            edQrText->setSelection(int(preset.Pattern.indexOf(preset.Select)), int(preset.Select.size()));
-        });
-    }
-    presetRow->addStretch();
-    qrFields->addRow(nullptr, presetRow);
-    templLayout->addLayout(qrFields);
-
-    auto* proxy = new QGroupBox(QStringLiteral("Proxy"), content);
-    auto* proxyLayout = new QVBoxLayout(proxy);
-    auto* fields = new QFormLayout;
-    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fields->setHorizontalSpacing(16);
-    fields->setVerticalSpacing(10);
-    edProxyHost = Edit(proxy, "edProxyHost");
-    edProxyPort = Edit(proxy, "edProxyPort");
-    edProxyUsername = Edit(proxy, "edProxyUsername");
-    edProxyPassword = Edit(proxy, "edProxyPassword");
-    // The proxy password is a secret: never shown in clear on the counter.
-    edProxyPassword->setEchoMode(QLineEdit::Password);
-    // A label as high as its field, so that its text sits beside the field's.
-    const auto addRow = [&](const QString& ACaption, QLineEdit* AEdit) {
-        auto* label = new TLabel(ACaption, proxy);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        AEdit->ensurePolished();
-        label->setMinimumHeight(AEdit->sizeHint().height());
-        label->setBuddy(AEdit);
-        fields->addRow(label, AEdit);
-    };
-    addRow(QStringLiteral("Host"), edProxyHost);
-    addRow(QStringLiteral("Port"), edProxyPort);
-    addRow(QStringLiteral("Username"), edProxyUsername);
-    addRow(QStringLiteral("Password"), edProxyPassword);
-    proxyLayout->addLayout(fields);
-    auto* proxyButtons = new QHBoxLayout;
-    btnTestConnection = Button(proxy, "btnTestConnection", QStringLiteral("Verbindung testen"));
-    btnProxyStandard = Button(proxy, "btnProxyStandard", QStringLiteral("Standard wiederherstellen"));
-    proxyButtons->addWidget(btnTestConnection);
-    proxyButtons->addStretch();
-    proxyButtons->addWidget(btnProxyStandard);
-    proxyLayout->addLayout(proxyButtons);
-
-    page->addWidget(ticket);
-    page->addWidget(templ);
-    page->addWidget(proxy);
-    page->addStretch();
+    auto* page = new QVBoxLayout(tiOptions);
+    page->setContentsMargins(0, 0, 0, 0);
+    fraOptions = new TfraOptions(TicketBeleg, tiOptions);
+    page->addWidget(fraOptions);
+    swReportPreview = fraOptions->swReportPreview;
+    SpeedButton13 = fraOptions->SpeedButton13;
+    btnEditTemplate = fraOptions->btnEditTemplate;
+    btnTemplateStandard = fraOptions->btnTemplateStandard;
+    btnTemplateA4 = fraOptions->btnTemplateA4;
+    btnTemplateRoll = fraOptions->btnTemplateRoll;
+    edQrText = fraOptions->edQrText;
+    btnQrPortal = fraOptions->btnQrPortal;
+    btnQrWifi = fraOptions->btnQrWifi;
+    edProxyHost = fraOptions->edProxyHost;
+    edProxyPort = fraOptions->edProxyPort;
+    edProxyUsername = fraOptions->edProxyUsername;
+    edProxyPassword = fraOptions->edProxyPassword;
+    btnTestConnection = fraOptions->btnTestConnection;
+    btnProxyStandard = fraOptions->btnProxyStandard;
+    connect(ListBoxItem2, &QPushButton::clicked, this, &TfrmMain::ListBoxItem2Click);
 }
 
 void TfrmMain::BuildLogPage()
