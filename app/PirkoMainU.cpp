@@ -19,6 +19,7 @@
 #include "TGridLayout.h"
 #include "TListBox.h"
 #include "TMultiView.h"
+#include "TicketPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,24 +72,6 @@ QPalette ThemePalette(QPalette APalette)
     APalette.setColor(QPalette::Highlight, QColor(0x2a, 0x9d, 0x8f));
     APalette.setColor(QPalette::Mid, QColor(0x5b, 0x6f, 0x7c));
     return APalette;
-}
-
-// Ticket texts are drawn this large, or smaller where a button is too small.
-constexpr int KTicketTextMaxPx = 26;
-constexpr int KTicketTextMinPx = 11;
-
-// The largest pixel size from AMax down to AMin at which AText, wrapped at
-// word boundaries, fits into ARoom.
-int FittingPixelSize(QFont AFont, const QString& AText, const QSize& ARoom, int AMax, int AMin)
-{
-    for (int px = AMax; px > AMin; --px) {
-        AFont.setPixelSize(px);
-        const QRect r = QFontMetrics(AFont).boundingRect(QRect(QPoint(0, 0), ARoom),
-                                                         Qt::AlignCenter | Qt::TextWordWrap, AText);
-        if (r.width() <= ARoom.width() && r.height() <= ARoom.height())
-            return px;
-    }
-    return AMin;
 }
 
 } // namespace
@@ -175,9 +158,6 @@ void TfrmMain::FormCreate()
 {
     ApplicationMessage();
     InstallApplicationException();
-    TicketList = std::make_unique<TStringTable>();
-    TicketReceipt = std::make_unique<TStringTable>();
-    TicketReceipt->DefineColumns(QStringLiteral("Ticketcode|Dauer|Geraete|Betrag"));
     AniInd->hide();
     HideTestControls(loMain);
     HideTestControls(tbMain);
@@ -215,37 +195,8 @@ void TfrmMain::FormResize()
         SetState();
         return;
     }
-    if (Rectangle1->width() >= Rectangle1->height())
-        GridLayout2->setItemSize(GridLayout2->width() / 4 - m, GridLayout2->height() / 2 - m);
-    else
-        GridLayout2->setItemSize(GridLayout2->width() / 2 - m, GridLayout2->height() / 4 - m);
-    FitTicketLabels();
+    fraTickets->Arrange(Rectangle1->width() >= Rectangle1->height());
     SetState();
-}
-
-void TfrmMain::FitTicketLabels()
-{
-    // One size for all buttons, the largest at which every text fits.
-    int px = KTicketTextMaxPx;
-    for (TLabel* label : lbTicket) {
-        auto* button = label->parentWidget();
-        if (button->isHidden())
-            continue;
-        QSize room = button->size().shrunkBy(button->layout()->contentsMargins());
-        // The text is centred; on the first button it keeps clear of the price tag.
-        if (label == lbTicket[0] && !Rectangle3->isHidden()) {
-            const int tagBottom = Rectangle3->y() + Rectangle3->sizeHint().height() + 4;
-            room.setHeight(qMin(room.height(), button->height() - 2 * tagBottom));
-        }
-        label->ensurePolished();
-        px = FittingPixelSize(label->font(), label->text(), room.expandedTo({1, 1}), px, KTicketTextMinPx);
-    }
-    // The theme styles the labels; a size of their own goes in their own sheets.
-    const QString sheet = QStringLiteral("font-size: %1px;").arg(px);
-    for (TLabel* label : lbTicket) {
-        if (label->styleSheet() != sheet)
-            label->setStyleSheet(sheet);
-    }
 }
 
 void TfrmMain::SetState()

@@ -8,9 +8,10 @@
 //   PirkoMainUBuild.cpp    the controls of the tool bar, pages and menu
 //   PirkoMainUActivate.cpp first activation, close, geometry, timers, double-clicks
 //   PirkoMainULogin.cpp    the login callback of the login frame
-//   PirkoMainUTickets.cpp  server calls, catalogue, purchase
+//   PirkoMainUTickets.cpp  home tiles "Ticket" and "Abschlag", the preview page
 //   PirkoMainUMessages.cpp application messages and the error handler
-//   PirkoMainUSales.cpp    the page "Verkäufe" and the sales journal of purchases
+//   PirkoMainUSales.cpp    the page "Verkäufe"
+//   PirkoMainUShift.cpp    shifts and the shift report page
 // Each area declares its members in its own block below. Controls are public
 // members named like their object names, so code and tests reach them
 // directly; tests may also use findChild with the same name. A page that is a
@@ -25,9 +26,7 @@
 #include "TClientLayout.h"
 #include "TTabControl.h"
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -60,7 +59,7 @@ class TfraLogin;
 class TfraOptions;
 class TfraSales;
 class TfraShift;
-class TStringTable;
+class TfraTickets;
 class TServerCalls;
 class TSwitch;
 class UserDataSet;
@@ -153,8 +152,9 @@ public:
     QToolButton* Layout3;
     QToolButton* Layout4;
 
-    // Page 1: eight ticket buttons, each holding its label lbTicket0..7, the
-    // price tag on the first one and the ticket count
+    // Page 1: the ticket page (app/pages/TicketPage.h): eight ticket buttons, each holding its
+    // label lbTicket0..7, the count badge on the first one and the ticket count
+    TfraTickets* fraTickets = nullptr;
     TGridLayout* GridLayout2;
     QPushButton* SpeedButton2;
     QPushButton* SpeedButton3;
@@ -231,6 +231,8 @@ private:
     void BuildLoginOverlay();
     void BuildHomePage();
     void BuildTicketPage();
+    // Takes the ticket page's controls into the members of their names.
+    void NameTicketPage();
     void BuildPreviewPage();
     void BuildCheckCancelPage();
     void BuildBackgroundPage(TTabItem* APage);
@@ -243,8 +245,6 @@ private:
     // ---- Window and navigation (PirkoMainU.cpp) --------------------------------
     void FormCreate();
     void FormResize();
-    // Sizes each ticket button's text so that it fits its button.
-    void FitTicketLabels();
     // Logs the default printer's resolutions from a worker once the window
     // has shown: asking the printing system can take long.
     void LogPrinterResolutions();
@@ -278,33 +278,6 @@ private:
     TServerCalls* FServerCalls = nullptr;
     // The page active after the last page change; none before the first.
     TTabItem* PrevTab = nullptr;
-    // Ticket kinds of the catalogue.
-    std::unique_ptr<TStringTable> TicketList;
-    // Rows of the last purchase: Ticketcode|Dauer|Geraete|Betrag.
-    std::unique_ptr<TStringTable> TicketReceipt;
-    // Row in TicketList of the kind being bought.
-    int CurrentTicketId = 0;
-    // A ticket kind as a button shows it: the cells of its catalogue row.
-    struct TTicketKind
-    {
-        QString Key;
-        QString Minutes;
-        QString Price;
-    };
-    // The kinds the eight buttons show, from the catalogue they were labelled from.
-    TTicketKind FShownKinds[8];
-    // The purchase under way, as the pressed button showed it: a catalogue that arrives meanwhile
-    // changes nothing of it. One at a time.
-    struct TPurchase
-    {
-        TTicketKind Kind;
-        int Count = 0;
-        QString HotspotId;
-        QString LogindataId;
-    };
-    std::optional<TPurchase> FPurchase;
-    // "3 × 60 Minuten": the purchase under way.
-    QString PurchaseText() const;
 
     // ---- Application messages and the error handler (PirkoMainUMessages.cpp) ---
 public:
@@ -383,74 +356,32 @@ private:
     // Gives the application messages their way to the system server.
     void ConnectSysMessages();
 
-    // ---- Ticket work: server calls, catalogue, purchase (PirkoMainUTickets.cpp) --
+    // ---- Home tiles and the preview page (PirkoMainUTickets.cpp) ------------------
 public:
-    // Labels the ticket buttons from TicketList for the count on the track bar.
-    void AssignTicketList();
-    // The price of row AIndex of TicketList, e.g. "2,50 €".
-    QString GetPriceStr(int AIndex) const;
-    // A catalogue's price cell, formatted as GetPriceStr does.
-    static QString PriceStr(const QString& APrice);
     void Layout1Click();
     void Layout4Click();
-    void tbCreateTicketCountChange();
-    void SpeedButton2Click(QObject* Sender);
     void Button1Click();
     // "Als PDF speichern": the prepared tickets as a PDF in the documents folder;
     // the operator is told where.
     void btnSavePdfClick();
 
-    // The ticket report, its data set "TicketDaten" and its preview on page 2.
+    // The ticket report and its data set "TicketDaten", both the ticket page's, and the report's
+    // preview on page 2.
     Report* TicketBeleg = nullptr;
-    std::shared_ptr<UserDataSet> udsTicket;
+    UserDataSet* udsTicket = nullptr;
     ReportPreview* frxPreview = nullptr;
 
 private:
-    // Creates the report objects and wires the ticket pages; once, from FormCreate.
+    // Creates the preview and wires the tiles and the preview page; once, from BuildPages.
     void CreateTicketWork();
-    // Runs the server operation AId with AParams through FServerCalls; its reply or failure
-    // comes back to GetMethodReply or GetMethodFailed.
-    void GetMethod(const QString& AId, const QString& AParams);
-    void GetMethodReply(const QString& AId, const QString& AReply);
-    // A call that failed: one error dialog tells AText, and of a purchase what became of it.
-    void GetMethodFailed(const QString& AId, const QString& AText);
-    void CatalogueReply(const QString& AReply);
-    void PurchaseReply(const QString& AReply);
-    // The value handler of udsTicket: a cell of TicketReceipt.
-    QVariant TicketDaTicketcodetenGetValue(const QString& VarName, int ARecord) const;
-    // The tickets of a purchase reply into ATickets. A reply that is not a
-    // list of tickets is shown to the operator with what the server said; false.
-    bool ReadPurchasedTickets(const QString& AReply, TStringTable& ATickets);
-    // Prepares TicketReceipt through the template in use. A template that does
-    // not prepare or does not show every code is named to the operator, and the
-    // standard template prepares the tickets instead; false then.
-    bool PrepareTickets();
-    // Why the template in use is empty, in the operator's words.
-    QString EmptyTemplateFault() const;
-    // Prints the prepared tickets. A failure is told to the operator (AKept
-    // says where the tickets stay) and gives false.
-    bool PrintTickets(const QString& AKept);
-    // The tickets of a sale are printed: the track bar goes back to one ticket.
-    void SaleCompleted();
 
-    // ---- Sales page and journal (PirkoMainUSales.cpp) ------------------------------
+    // ---- Sales page (PirkoMainUSales.cpp) -------------------------------------------
 public:
     // Menu entry "Verkäufe": today's sales.
     void ListBoxItemSalesClick();
 
 private:
     void BuildSalesPage();
-    // Writes the tickets of TicketReceipt into the sales journal before they
-    // are shown or printed. A journal that cannot take them is told to the
-    // operator; the tickets stay printable all the same.
-    void JournalPurchase();
-    // The print state of the last purchase's tickets.
-    void JournalPrintState(TPrintState AState);
-    // A purchase under way whose outcome is not known (no reply, or none that can be read): one
-    // row of outcome "unknown" with its count and no code.
-    void JournalUnknownPurchase();
-    // Journal ids of the last purchase's tickets.
-    QList<qint64> FSaleIds;
 
     // ---- Shifts and the shift report (PirkoMainUShift.cpp) -------------------------
     void BuildShiftPage();

@@ -20,6 +20,7 @@
 #include "TAniIndicator.h"
 #include "TClickLabel.h"
 #include "TMultiView.h"
+#include "TicketPage.h"
 #include "TicketTemplate.h"
 
 #include <QCloseEvent>
@@ -158,8 +159,7 @@ void TfrmMain::CloseDuringSale()
     if (!quit)
         return;
     LogI(QStringLiteral("Close:ended during a running sale"));
-    JournalUnknownPurchase();
-    FPurchase.reset();
+    fraTickets->AbandonPurchase();
     FQuitDuringSale = true;
     FServerCalls->DropReplies();
     // Nobody waits for the reply any more.
@@ -186,8 +186,8 @@ void TfrmMain::FormClose()
             fraOptions->SetOptions(QString(), false);
         SaveAppParams(this);
     }
-    TicketList.reset();
-    TicketReceipt.reset();
+    if (fraTickets)
+        fraTickets->FreeTables();
 }
 
 void TfrmMain::Timer1Timer()

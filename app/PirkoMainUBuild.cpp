@@ -14,6 +14,7 @@
 #include "TListBox.h"
 #include "TMultiView.h"
 #include "TTileButton.h"
+#include "TicketPage.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -266,57 +267,30 @@ void TfrmMain::BuildHomePage()
 
 void TfrmMain::BuildTicketPage()
 {
-    auto* page = new QHBoxLayout(tiCreateTicket);
-    page->setContentsMargins(8, 8, 8, 8);
-    GridLayout2 = Named(new TGridLayout(tiCreateTicket), "GridLayout2");
-    page->addWidget(GridLayout2, 1);
+    auto* page = new QVBoxLayout(tiCreateTicket);
+    page->setContentsMargins(0, 0, 0, 0);
+    fraTickets = new TfraTickets(FServerCalls, tiCreateTicket);
+    page->addWidget(fraTickets);
+    NameTicketPage();
+}
 
-    QPushButton** buttons[] = {&SpeedButton2, &SpeedButton3, &SpeedButton4,  &SpeedButton7,
-                               &SpeedButton8, &SpeedButton9, &SpeedButton10, &SpeedButton11};
-    const char* names[] = {"SpeedButton2", "SpeedButton3", "SpeedButton4",  "SpeedButton7",
-                           "SpeedButton8", "SpeedButton9", "SpeedButton10", "SpeedButton11"};
-    const char* labels[] = {"lbTicket0", "lbTicket1", "lbTicket2", "lbTicket3",
-                            "lbTicket4", "lbTicket5", "lbTicket6", "lbTicket7"};
-    for (int i = 0; i < 8; ++i) {
-        auto* b = Button(GridLayout2, names[i], {});
-        b->setProperty("role", "ticket");
-        // The label is the button's first child: the text of a ticket button
-        // is found as its first child label.
-        auto* label = Named(new TCaption(b), labels[i]);
-        label->setProperty("role", "ticketlabel");
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* inside = new QVBoxLayout(b);
-        inside->setContentsMargins(10, 10, 10, 10);
-        inside->addWidget(label);
-        GridLayout2->addControl(b);
-        *buttons[i] = b;
-        lbTicket[i] = label;
-    }
-
-    // Price tag in the corner of the first button, showing the ticket count.
-    Rectangle3 = Named(new QFrame(SpeedButton2), "Rectangle3");
-    Rectangle3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* tag = new QHBoxLayout(Rectangle3);
-    tag->setContentsMargins(12, 4, 12, 4);
-    tag->setSizeConstraint(QLayout::SetFixedSize);
-    Label16 = Named(new TLabel(Rectangle3), "Label16");
-    tag->addWidget(Label16);
-    Rectangle3->move(8, 8);
-    Rectangle3->hide();
-
-    tbCreateTicketCount = Named(new QSlider(Qt::Vertical, tiCreateTicket), "tbCreateTicketCount");
-    tbCreateTicketCount->setRange(1, 10);
-    tbCreateTicketCount->setSingleStep(1);
-    tbCreateTicketCount->setPageStep(1);
-    tbCreateTicketCount->setValue(1);
-    tbCreateTicketCount->setTickPosition(QSlider::TicksBothSides);
-    tbCreateTicketCount->setTickInterval(1);
-    tbCreateTicketCount->setMinimumWidth(70);
-    // The count shows on the first button's tag and in every button's text.
-    tbCreateTicketCount->setAccessibleName(QStringLiteral("Anzahl"));
-    page->addWidget(tbCreateTicketCount);
+void TfrmMain::NameTicketPage()
+{
+    GridLayout2 = fraTickets->GridLayout2;
+    SpeedButton2 = fraTickets->SpeedButton2;
+    SpeedButton3 = fraTickets->SpeedButton3;
+    SpeedButton4 = fraTickets->SpeedButton4;
+    SpeedButton7 = fraTickets->SpeedButton7;
+    SpeedButton8 = fraTickets->SpeedButton8;
+    SpeedButton9 = fraTickets->SpeedButton9;
+    SpeedButton10 = fraTickets->SpeedButton10;
+    SpeedButton11 = fraTickets->SpeedButton11;
+    std::copy(std::begin(fraTickets->lbTicket), std::end(fraTickets->lbTicket), std::begin(lbTicket));
+    Rectangle3 = fraTickets->Rectangle3;
+    Label16 = fraTickets->Label16;
+    tbCreateTicketCount = fraTickets->tbCreateTicketCount;
+    TicketBeleg = fraTickets->TicketBeleg;
+    udsTicket = fraTickets->udsTicket.get();
 }
 
 void TfrmMain::BuildPreviewPage()

@@ -15,6 +15,7 @@
 #include "TClickLabel.h"
 #include "TListBox.h"
 #include "TMultiView.h"
+#include "TicketPage.h"
 #include "UpdateU.h"
 
 #include <QLineEdit>
@@ -174,7 +175,7 @@ void TfrmMain::LogOff()
     if (!FCaptionBeforeLogin.isEmpty())
         lbCaptionMain->setText(FCaptionBeforeLogin);
     // Nothing of this operator's work stays in view for the next one.
-    TicketList->Clear();
+    fraTickets->ClearCatalogue();
     edTicketCode->clear();
     fraShift->ShowShift(FShift, hotspot);
     SlideTo(tiShift);
