@@ -134,11 +134,10 @@ void TfrmMain::BuildPages()
     BuildPreviewPage();
     BuildCheckCancelPage();
     BuildDesignerPage();
+    BuildOptionsPage();
     BuildLogPage();
     BuildLoginOverlay();
     CreateTicketWork();
-    // The options page works on the ticket report, which exists from here on.
-    BuildOptionsPage();
     BuildSalesPage();
     BuildShiftPage();
     BuildMenuTestControls();
