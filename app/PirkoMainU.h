@@ -231,8 +231,6 @@ private:
     void BuildLoginOverlay();
     void BuildHomePage();
     void BuildTicketPage();
-    // Takes the ticket page's controls into the members of their names.
-    void NameTicketPage();
     void BuildPreviewPage();
     void BuildCheckCancelPage();
     void BuildBackgroundPage(TTabItem* APage);

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 namespace zelvo {
 
@@ -271,11 +273,6 @@ void TfrmMain::BuildTicketPage()
     page->setContentsMargins(0, 0, 0, 0);
     fraTickets = new TfraTickets(FServerCalls, tiCreateTicket);
     page->addWidget(fraTickets);
-    NameTicketPage();
-}
-
-void TfrmMain::NameTicketPage()
-{
     GridLayout2 = fraTickets->GridLayout2;
     SpeedButton2 = fraTickets->SpeedButton2;
     SpeedButton3 = fraTickets->SpeedButton3;

@@ -52,8 +52,6 @@ public:
     // Sizes the buttons to the grid, four across and two down when ALandscape, else two across
     // and four down, and fits their texts.
     void Arrange(bool ALandscape);
-    // Sizes each ticket button's text so that it fits its button.
-    void FitTicketLabels();
 
     // The window ends while a purchase waits for its reply: the purchase is journaled as of
     // unknown outcome and forgotten.
@@ -91,6 +89,8 @@ signals:
 
 private:
     void Build();
+    // Sizes each ticket button's text so that it fits its button.
+    void FitTicketLabels();
     // True while this page is the active one of the page control it is on.
     bool Active() const;
     void CatalogueReply(const QString& AReply);
