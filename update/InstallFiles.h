@@ -21,10 +21,17 @@ QString FileReadError(const QString& AFile);
 // program can be renamed but not replaced: AProgram is renamed to AMoved.
 QString SetProgramAside(const QString& AProgram, const QString& AMoved);
 
-// Deletes the old program an update set aside beside AProgram, once the new one runs. Windows
-// keeps a program's file until that program has ended, so the restarted program deletes it at
-// its start (and, while the old one still runs, the next start or install does). On Linux the
-// next install does, as before.
+// Puts the unpacked AStaged in the place of ATarget. Linux: a rename over it. Windows refuses to
+// replace a file the running program holds (a library it has loaded) but lets it be renamed: such
+// a file is kept as ATarget_moved (an earlier one of that name deleted first) and gets its name
+// back should the new file not take it.
+QString MoveIntoPlace(const QString& AStaged, const QString& ATarget);
+
+// Deletes what an update set aside in the program folder of AProgram, once the new program runs:
+// the old program, and on Windows each file kept as <name>_moved beside its successor <name>.
+// Windows keeps a program's files until that program has ended, so the restarted program deletes
+// them at its start (and, while the old one still runs, the next start or install does). On Linux
+// the next install deletes the old program, as before.
 void ClearProgramSetAside(const QString& AProgram);
 
 } // namespace zelvo

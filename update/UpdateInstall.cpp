@@ -443,7 +443,9 @@ UpdateInstallResult InstallUpdate(const QString& AArchive, const QString& ASigna
         } else {
             if (!programDir.mkpath(QFileInfo(target).path()))
                 failFolder(QStringLiteral("cannot create the folder for %1").arg(target));
-            renameOver(staging.filePath(entry->path), target);
+            if (const QString error = MoveIntoPlace(staging.filePath(entry->path), target); !error.isEmpty())
+                failFolder(QStringLiteral("cannot move %1 to %2: %3")
+                               .arg(staging.filePath(entry->path), target, error));
         }
         step();
     }

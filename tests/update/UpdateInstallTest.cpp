@@ -1,6 +1,7 @@
 #include "UpdateInstall.h"
 
 #include "Exceptions.h"
+#include "InstallFiles.h"
 #include "TestMounts.h"
 
 #include <QDir>
@@ -15,7 +16,10 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <optional>
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -462,6 +466,92 @@ TEST_F(UpdateInstallTest, ADamagedEntryStopsTheInstallWithTheOldFilesInPlace)
         EXPECT_THAT(e.what(), HasSubstr("InstallUpdate: cannot unpack \"zelvo\""));
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// Holds a file mapped into memory as the running program holds its libraries: Windows then refuses
+// to replace the file (but lets it be renamed), Linux replaces it under the mapping.
+class MappedFile
+{
+public:
+    explicit MappedFile(const QString& AName)
+    {
+#ifdef Q_OS_WIN
+        HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(AName).utf16()),
+                                  GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        // The view holds the file on its own, as a loaded library does.
+        CloseHandle(file);
+        if (!mapping)
+            return;
+        FView = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        CloseHandle(mapping);
+#else
+        FSize = QFileInfo(AName).size();
+        QFile file(AName);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        void* view = ::mmap(nullptr, static_cast<size_t>(FSize), PROT_READ, MAP_SHARED, file.handle(), 0);
+        FView = view == MAP_FAILED ? nullptr : view;
+#endif
+    }
+    ~MappedFile()
+    {
+        Release();
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* Data() const
+    {
+        return static_cast<const char*>(FView);
+    }
+    void Release()
+    {
+        if (!FView)
+            return;
+#ifdef Q_OS_WIN
+        UnmapViewOfFile(FView);
+#else
+        ::munmap(FView, static_cast<size_t>(FSize));
+#endif
+        FView = nullptr;
+    }
+
+private:
+    void* FView = nullptr;
+    qint64 FSize = 0;
+};
+
+TEST_F(UpdateInstallTest, FilesTheRunningProgramHoldsAreReplacedAndTheOldOnesGoAtTheNextStart)
+{
+    writeFile(programDir() + "/lib/libextra.so.1", "old library");
+    MappedFile loaded(programDir() + "/lib/libextra.so.1");
+    ASSERT_TRUE(loaded.Data());
+    makeSignedArchive(goodEntries());
+
+    install();
+
+    EXPECT_EQ(readFile(programDir() + "/lib/libextra.so.1"), "library");
+    EXPECT_EQ(QByteArray(loaded.Data(), 11), "old library") << "the running program keeps what it holds";
+    loaded.Release();
+    // The restarted program clears what the update kept aside; a file of such a name that is no
+    // old copy of another stays.
+    writeFile(programDir() + "/notes_moved", "the operator's");
+    ClearProgramSetAside(programFile());
+    QStringList kept;
+    QDirIterator it(programDir(), {"*_moved"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        kept.append(QDir(programDir()).relativeFilePath(it.next()));
+    kept.sort();
+#ifdef Q_OS_WIN
+    EXPECT_EQ(kept, QStringList({"notes_moved"}));
+#else
+    // Linux keeps the old program until the next install.
+    EXPECT_EQ(kept, QStringList({"notes_moved", "zelvo_moved"}));
+#endif
 }
 
 #ifndef Q_OS_WIN

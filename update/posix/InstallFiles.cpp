@@ -1,5 +1,7 @@
 #include "InstallFiles.h"
 
+#include "PlatformFiles.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -45,6 +47,11 @@ QString SetProgramAside(const QString& AProgram, const QString& AMoved)
         return QString();
     QFile program(AProgram);
     return program.copy(AMoved) ? QString() : program.errorString();
+}
+
+QString MoveIntoPlace(const QString& AStaged, const QString& ATarget)
+{
+    return RenameOver(AStaged, ATarget);
 }
 
 void ClearProgramSetAside(const QString&) {}

@@ -1,10 +1,12 @@
 #include "InstallFiles.h"
 
+#include "PlatformFiles.h"
 #include "WindowsError.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <windows.h>
 
 namespace zelvo {
@@ -63,11 +65,33 @@ QString SetProgramAside(const QString& AProgram, const QString& AMoved)
     return LastWindowsError();
 }
 
+QString MoveIntoPlace(const QString& AStaged, const QString& ATarget)
+{
+    const QString error = RenameOver(AStaged, ATarget);
+    if (error.isEmpty() || !QFile::exists(ATarget))
+        return error;
+    const QString moved = ATarget + QStringLiteral("_moved");
+    if (QFile::exists(moved) && !QFile::remove(moved))
+        return error;
+    if (!MoveFileExW(Native(ATarget).c_str(), Native(moved).c_str(), MOVEFILE_WRITE_THROUGH))
+        return error;
+    const QString retry = RenameOver(AStaged, ATarget);
+    if (!retry.isEmpty())
+        MoveFileExW(Native(moved).c_str(), Native(ATarget).c_str(), MOVEFILE_WRITE_THROUGH);
+    return retry;
+}
+
 void ClearProgramSetAside(const QString& AProgram)
 {
-    const QString moved = AProgram + QStringLiteral("_moved");
-    if (QFile::exists(moved))
-        QFile::remove(moved);
+    const QString suffix = QStringLiteral("_moved");
+    QDirIterator kept(QFileInfo(AProgram).absolutePath(), {QStringLiteral("*") + suffix},
+                      QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (kept.hasNext()) {
+        const QString moved = kept.next();
+        // A file of that name that an update did not set aside is left alone.
+        if (QFile::exists(moved.chopped(suffix.size())))
+            QFile::remove(moved);
+    }
 }
 
 } // namespace zelvo
