@@ -1,7 +1,9 @@
 // zelvo-demo: starts the program exactly as `zelvo localhost` does and lets a
 // scripted operator walk the counter's work at its window.
-//   zelvo-demo SCREENSHOT-FOLDER [--printer]
+//   zelvo-demo SCREENSHOT-FOLDER [--printer] [--update] [--shot-prefix=PREFIX]
 // --printer: a default printer is set up, so printing must succeed.
+// --update: the server offers an update; the walk ends by installing it (TDemoOptions::Update).
+// --shot-prefix: put before every screenshot's name.
 // The demo operator comes from ZELVO_DEMO_USER and ZELVO_DEMO_PASSWORD, by
 // default the reference server's demo operator. Exit status 0 when the walk
 // came through and the program ended normally.
@@ -32,13 +34,25 @@ int main(int argc, char** argv)
 {
     using namespace zelvo;
 
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--printer") != 0)) {
-        std::fprintf(stderr, "usage: %s SCREENSHOT-FOLDER [--printer]\n", argv[0]);
+    TDemoOptions options;
+    bool usage = argc < 2;
+    const char* const prefixOption = "--shot-prefix=";
+    for (int i = 2; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--printer") == 0)
+            options.Printer = true;
+        else if (std::strcmp(argv[i], "--update") == 0)
+            options.Update = true;
+        else if (std::strncmp(argv[i], prefixOption, std::strlen(prefixOption)) == 0)
+            options.ShotPrefix = QString::fromLocal8Bit(argv[i] + std::strlen(prefixOption));
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: %s SCREENSHOT-FOLDER [--printer] [--update] [--shot-prefix=PREFIX]\n",
+                     argv[0]);
         return 2;
     }
-    TDemoOptions options;
     options.ShotDir = QString::fromLocal8Bit(argv[1]);
-    options.Printer = argc == 3;
     options.User = EnvironmentOr("ZELVO_DEMO_USER", QStringLiteral("demo@zelvo.example"));
     options.Password = EnvironmentOr("ZELVO_DEMO_PASSWORD", QStringLiteral("zelvo-demo"));
 

@@ -27,8 +27,8 @@ constexpr int KSettleMs = 400;
 
 } // namespace
 
-TDemoOperator::TDemoOperator(QWidget& AWindow, const QString& AShotDir)
-    : FWindow(&AWindow), FShots(AShotDir), FMessageWatch(new QTimer(&AWindow))
+TDemoOperator::TDemoOperator(QWidget& AWindow, const QString& AShotDir, const QString& AShotPrefix)
+    : FWindow(&AWindow), FShots(AShotDir), FShotPrefix(AShotPrefix), FMessageWatch(new QTimer(&AWindow))
 {
     FMessageWatch->setInterval(50);
     QObject::connect(FMessageWatch, &QTimer::timeout, FMessageWatch, [this] { AnswerMessageBox(); });
@@ -131,7 +131,7 @@ void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const
     // A message box belongs in the picture of the window it speaks over.
     if (auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget()); box && box->isVisible())
         area |= box->frameGeometry();
-    const QString path = FShots.filePath(AFile);
+    const QString path = FShots.filePath(FShotPrefix + AFile);
     // ImageMagick takes the picture from the X server, outside the program: a grab inside it
     // would add two window-sized images to the memory the walk is measured by.
     const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));

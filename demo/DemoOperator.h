@@ -30,7 +30,8 @@ public:
     // longer has failed.
     static constexpr int WaitMs = 30000;
 
-    TDemoOperator(QWidget& AWindow, const QString& AShotDir);
+    // Screenshots go to AShotDir, each name preceded by AShotPrefix.
+    TDemoOperator(QWidget& AWindow, const QString& AShotDir, const QString& AShotPrefix = {});
     ~TDemoOperator();
     TDemoOperator(const TDemoOperator&) = delete;
     TDemoOperator& operator=(const TDemoOperator&) = delete;
@@ -102,6 +103,7 @@ private:
 
     QPointer<QWidget> FWindow;
     QDir FShots;
+    QString FShotPrefix;
     QTimer* FMessageWatch;
     std::function<bool()> FBusy;
     int FStep = 0;

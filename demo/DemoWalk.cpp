@@ -10,6 +10,7 @@
 #include "TAniIndicator.h"
 #include "TMultiView.h"
 #include "TTabControl.h"
+#include "UpdateU.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,11 +41,14 @@ constexpr int KRollTicketCount = 2;
 // The standard template's field that shows the ticket code.
 const QString KCodeObject = QStringLiteral("frxDBDataset1_id");
 
+// Downloading, checking and unpacking the program folder under Wine on a loaded machine.
+constexpr int KInstallMs = 180000;
+
 class TWalk
 {
 public:
     TWalk(QWidget& AWindow, const TDemoOptions& AOptions)
-        : FWindow(AWindow), FOptions(AOptions), FOp(AWindow, AOptions.ShotDir),
+        : FWindow(AWindow), FOptions(AOptions), FOp(AWindow, AOptions.ShotDir, AOptions.ShotPrefix),
           FPages(FOp.Find<TTabControl>(QStringLiteral("tcMain"))),
           FAni(FOp.Find<TAniIndicator>(QStringLiteral("AniInd")))
     {
@@ -53,6 +57,8 @@ public:
 
     void Run()
     {
+        if (FOptions.Update)
+            return RunUpdate();
         Login();
         Tickets();
         Preview();
@@ -71,6 +77,21 @@ public:
     }
 
 private:
+    // The counter's main path, then the update the server offers.
+    void RunUpdate()
+    {
+        Login();
+        DeclineUpdate();
+        Tickets();
+        Preview();
+        Print();
+        Check();
+        Cancel();
+        Sales();
+        LogOff();
+        InstallUpdate();
+    }
+
     template <class T> T* Find(const char* AName) const { return FOp.Find<T>(QLatin1String(AName)); }
 
     // Waits for page AIndex with no server call running and the slide ended.
@@ -108,6 +129,16 @@ private:
         FOp.Shot(QStringLiteral("01-login.png"));
 
         FOp.Step(QStringLiteral("log in as ") + FOptions.User);
+        LogIn();
+        FOp.NoMessages();
+        // With an update on offer, the home page is photographed once its frame has gone.
+        if (!FOptions.Update)
+            FOp.Shot(QStringLiteral("02-home.png"));
+    }
+
+    // Types the operator's name and password into the login frame and waits for the home page.
+    void LogIn()
+    {
         const QPointer<QWidget> frame = Find<QWidget>("fraLogin");
         FOp.TypeInto(Find<QLineEdit>("edUser"), FOptions.User);
         auto* password = Find<QLineEdit>("edPassword");
@@ -118,8 +149,54 @@ private:
             return menu->isEnabled() && menu->isVisible() && (!frame || !frame->isVisible());
         });
         WaitForPage(KHomePage, QStringLiteral("the home page"));
-        FOp.Shot(QStringLiteral("02-home.png"));
+    }
+
+    // The update frame the login slid in, once it is in place; each login makes a new one.
+    TfraUpdate* OfferedUpdate(const QString& AWhat)
+    {
+        TfraUpdate* offer = nullptr;
+        FOp.WaitFor(AWhat, [&] {
+            offer = nullptr;
+            for (TfraUpdate* frame : FWindow.findChildren<TfraUpdate*>())
+                if (frame->isVisible() && frame->geometry() == frame->parentWidget()->rect())
+                    offer = frame;
+            return offer != nullptr;
+        });
+        return offer;
+    }
+
+    void DeclineUpdate()
+    {
+        FOp.Step(QStringLiteral("the update offered after the login, \"Nein\""));
+        TfraUpdate* offer = OfferedUpdate(QStringLiteral("the update frame"));
+        FOp.Shot(QStringLiteral("02-update-offer.png"));
+        FOp.Click(offer->btnNein);
+        const QPointer<TfraUpdate> gone(offer);
+        FOp.WaitFor(QStringLiteral("the update frame out of view"),
+                    [&] { return !gone || gone->isHidden(); });
+        WaitForPage(KHomePage, QStringLiteral("the home page"));
         FOp.NoMessages();
+        FOp.Shot(QStringLiteral("02-home.png"));
+    }
+
+    // The next login is offered the update again: "Ja" installs it, "Ok" restarts the program.
+    void InstallUpdate()
+    {
+        FOp.Step(QStringLiteral("log in again: the update offered anew, \"Ja\", then \"Ok\""));
+        LogIn();
+        TfraUpdate* offer = OfferedUpdate(QStringLiteral("the update frame again"));
+        FOp.Click(offer->btnJaOk);
+        FOp.WaitFor(
+            QStringLiteral("the installed update"),
+            [&] {
+                return offer->lbCheckServer->text() ==
+                       QStringLiteral("Das Update wurde erfolgreich installiert.");
+            },
+            KInstallMs);
+        FOp.NoMessages();
+        FOp.Shot(QStringLiteral("15-update-installed.png"));
+        FOp.Log(QStringLiteral("  installed; \"Ok\" restarts the program"));
+        FOp.Click(offer->btnJaOk);
     }
 
     void Tickets()
@@ -280,7 +357,8 @@ private:
                 return !said.isEmpty();
             });
             const QString file = SalesExportFile(page->Day().Day, AExtension);
-            const QString copy = QDir(FOptions.ShotDir).filePath(QFileInfo(file).fileName());
+            const QString copy =
+                QDir(FOptions.ShotDir).filePath(FOptions.ShotPrefix + QFileInfo(file).fileName());
             QFile::remove(copy);
             if (!said.join(u' ').contains(file) || !QFile::copy(file, copy))
                 FOp.Fail(QStringLiteral("the sales page saved no %1 as ").arg(AWhat) + file);

@@ -64,7 +64,7 @@ fi
 # files as the program does.
 cp "$driver" "$run/zelvo"
 mkdir -p "$shots"
-rm -f "$shots"/*.png "$shots/tickets.pdf" "$shots/tickets-roll.pdf" "$shots"/Verkaeufe-*.csv "$shots"/Verkaeufe-*.xlsx
+rm -f "$shots"/[0-9]*.png "$shots/tickets.pdf" "$shots/tickets-roll.pdf" "$shots"/Verkaeufe-*.csv "$shots"/Verkaeufe-*.xlsx
 
 # The printer: a private CUPS whose default queue writes PDF files. It needs
 # root; otherwise the program sees no printer at all (never a real one) and

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's proof under Wine: the unit suites that need no Linux service, cross-built
 # in build-windows/ (./zelvo.sh windows builds them), run by CTest under Wine beside an X server
-# of their own.
+# of their own; then the black-box walk of the Windows program (scripts/windows/walk.sh).
 #   scripts/windows/test.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,3 +14,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   wineboot --init >/dev/null 2>&1 || true
   cd "$1" && ctest --output-on-failure --timeout 300 --parallel "$2"
 ' windows-test "$build" "$(($(nproc) < 6 ? $(nproc) : 6))"
+
+# The walk prints on a private CUPS, which needs root.
+if [ "$(id -u)" = 0 ]; then
+  "$root/scripts/windows/walk.sh"
+else
+  sudo "$root/scripts/windows/walk.sh"
+fi
