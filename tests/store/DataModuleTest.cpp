@@ -316,12 +316,15 @@ TEST_F(StoreDataModule, UnusableDatabaseFailsInitWithAClearError)
     }
     Fan(Dm); // the end of the run logs the failed save and loses nothing else
     EXPECT_TRUE(Logged(QStringLiteral("SysLogFile >>> Exception SaveData:")));
-    QFile file(DbName());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray(2048, '#'));
+    {
+        // Closed before the file goes: Windows deletes no file that is open.
+        QFile file(DbName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(2048, '#'));
+    }
 
     // Another process holding the write lock beyond the busy timeout.
-    QFile::remove(DbName());
+    ASSERT_TRUE(QFile::remove(DbName()));
     TSqliteConnection holder;
     holder.SetParam(QStringLiteral("Database"), DbName());
     holder.Exec(QStringLiteral("create table x (y); begin exclusive; insert into x values (1);"));
