@@ -43,7 +43,8 @@ TDemoOperator::~TDemoOperator()
 
 void TDemoOperator::Log(const QString& AText)
 {
-    std::printf("demo: %s\n", qPrintable(AText));
+    // UTF-8 whatever the system's code page: under Wine the lines go to a Linux terminal or file.
+    std::printf("demo: %s\n", AText.toUtf8().constData());
     std::fflush(stdout);
 }
 

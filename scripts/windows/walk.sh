@@ -135,7 +135,8 @@ tr -d "\r" <"$run/walk.out" | sed "s/^/  /"
 [ "$status" = 0 ] || fail "the walk failed (status $status): $(grep -v '^$' "$run/walk.err" | tail -n 20)"
 
 inspect() { # PATH: the reference server's record as JSON
-  python3 -c 'import sys, urllib.request; print(urllib.request.urlopen("http://127.0.0.1:80/_refserver/" + sys.argv[1]).read().decode())' "$1"
+  # Straight to the server, whatever proxy the environment names.
+  python3 -c 'import sys, urllib.request as u; print(u.build_opener(u.ProxyHandler({})).open("http://127.0.0.1:80/_refserver/" + sys.argv[1]).read().decode())' "$1"
 }
 
 # The printed job: cups-pdf's PDF of what the program sent carries the codes the server sold.
