@@ -198,5 +198,15 @@ for _ in $(seq 1 60); do
 done
 eval "$(xdotool getwindowgeometry --shell "$window")"
 convert "$run/restarted.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/win-16-restarted.png"
+# The login frame and the update frame darken the whole window: the restarted program shows the
+# home page as bright as the walk's, nearer to it than to either of them.
+brightness() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
+python3 - "$(brightness "$shots/win-16-restarted.png")" "$(brightness "$shots/win-02-home.png")" \
+  "$(brightness "$shots/win-01-login.png")" "$(brightness "$shots/win-02-update-offer.png")" <<'PY' ||
+import sys
+restarted, home, login, offer = map(float, sys.argv[1:])
+assert restarted > (home + max(login, offer)) / 2
+PY
+  fail "the restarted program does not show the home page: $shots/win-16-restarted.png"
 say "the update's zelvo.exe runs and logged in by itself: $shots/win-16-restarted.png"
 say "done, screenshots in $shots (win-*.png)"
