@@ -51,6 +51,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
             fontConfig.join();
         QFontDatabase::families();
     });
+    std::jthread sessionBus = StartSessionBusConnection();
     RegisterProgramUnits();
     QTranslator qtTexts;
     // Held until the units (and with them the database) have ended.

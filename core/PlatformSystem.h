@@ -21,6 +21,12 @@ void IgnoreBrokenPipes();
 // to read before the first text can be laid out (fontconfig); an empty thread where not.
 std::jthread StartFontConfiguration();
 
+// Starts connecting to the user's session bus on a thread of its own, where the desktop has one
+// (D-Bus); an empty thread where not. Needs the application object. The window's first text
+// makes Qt's screen reader bridge connect to the bus, and the first window waited for that
+// connection, or for the failed attempt to start a bus where none runs (some 4 ms).
+std::jthread StartSessionBusConnection();
+
 // While it lives, printf and its kin format numbers on this thread the C way ("2.5"), whatever
 // the locale the program runs under (Qt's application object sets the user's); the other threads
 // keep theirs. For C libraries that write files with printf.

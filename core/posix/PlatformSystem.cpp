@@ -1,5 +1,6 @@
 #include "PlatformSystem.h"
 
+#include <QDBusConnection>
 #include <arpa/inet.h>
 #include <csignal>
 #include <fontconfig/fontconfig.h>
@@ -37,6 +38,12 @@ std::jthread StartFontConfiguration()
     // Fontconfig reads its configuration (some sixty XML files) at its first call, about ten
     // milliseconds.
     return std::jthread([] { FcInit(); });
+}
+
+std::jthread StartSessionBusConnection()
+{
+    // Qt keeps the connection (or the failure) for every later caller on any thread.
+    return std::jthread([] { QDBusConnection::sessionBus(); });
 }
 
 struct TCNumbersOnThisThread::TState

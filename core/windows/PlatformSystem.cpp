@@ -40,6 +40,12 @@ std::jthread StartFontConfiguration()
     return std::jthread();
 }
 
+std::jthread StartSessionBusConnection()
+{
+    // Windows has no session bus; its screen readers talk to the window directly.
+    return std::jthread();
+}
+
 struct TCNumbersOnThisThread::TState
 {
     int Mode = 0;
