@@ -3,8 +3,11 @@
 # as ratios against a baseline it measures in the same run and reports them
 # with their goals (bench/common/RatioReporter.h). Ends with one table of all
 # of them. Exits non-zero when a benchmark program fails, not when a goal is missed.
+# Every benchmark runs on two processors, 0 and 1 (ZELVO_BENCH_CPUS names others), the programs
+# and servers it starts with it, so that builds beside it do not share them.
 set -uo pipefail
 build=${1:?build folder}
+cpus=${ZELVO_BENCH_CPUS:-0,1}
 export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
 
 ratios=$(mktemp "${TMPDIR:-/tmp}/zelvo-bench-ratios.XXXXXX")
@@ -19,7 +22,7 @@ for b in "$build"/bench/*/bench_*; do
   echo "== $name"
   # Five repetitions in random order across a program's benchmarks, reported as
   # medians: a slow spell of the machine then falls on measure and baseline alike.
-  if ! "$b" --benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  if ! taskset -c "$cpus" "$b" --benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_display_aggregates_only=true; then
     echo "== $name failed" >&2
     failed+=("$name")
@@ -31,7 +34,7 @@ windows=$(cd "$(dirname "$0")/.." && pwd)/build-windows
 if [ -x "$build/bench/startup/bench_startup" ] && [ -f "$windows/bin/startup_bare_window.exe" ] &&
   [ -f "$windows/deploy/zelvo.exe" ] && command -v wine >/dev/null; then
   echo "== bench_startup --windows"
-  if ! "$build/bench/startup/bench_startup" --runs 9 --windows "$windows/deploy" "$windows/bin/startup_bare_window.exe"; then
+  if ! taskset -c "$cpus" "$build/bench/startup/bench_startup" --runs 9 --windows "$windows/deploy" "$windows/bin/startup_bare_window.exe"; then
     echo "== bench_startup --windows failed" >&2
     failed+=("bench_startup --windows")
   fi

@@ -447,14 +447,14 @@ int main(int argc, char** argv)
                     "first start %.0f ms\n",
                     runs, bareMedian, Median(warmMs), Median(firstMs));
         const std::string runsText = "medians of " + std::to_string(runs) + " starts";
-        zelvo::ReportRatio("warm start vs bare window", Median(warmMs) / bareMedian, 2.0, runsText);
-        zelvo::ReportRatio("first start vs bare window", Median(firstMs) / bareMedian, 3.0, runsText);
+        zelvo::ReportRatio("warm start vs bare window", Median(warmMs) / bareMedian, 1.6, runsText);
+        zelvo::ReportRatio("first start vs bare window", Median(firstMs) / bareMedian, 1.6, runsText);
 
         if (demo) {
             const long demoKb = DemoWalkPeakKb(work);
             const double bareKb = Median(barePeak);
             std::printf("peak resident memory: demo walk %ld KB, bare window %.0f KB\n", demoKb, bareKb);
-            zelvo::ReportRatio("demo walk peak memory vs bare window", demoKb > 0 ? demoKb / bareKb : -1, 2.5,
+            zelvo::ReportRatio("demo walk peak memory vs bare window", demoKb > 0 ? demoKb / bareKb : -1, 2.0,
                                "peak resident set");
             if (demoKb <= 0)
                 result = 1;
