@@ -206,7 +206,9 @@ def run(zelvo):
 
     # Three tickets: the buttons say so, and a screen reader is told.
     del heard[:]
-    control(app, "Anzahl", ["slider"]).queryValue().currentValue = 3.0
+    # Under load the slider can show a moment after the buttons, while the page still slides in.
+    slider = wait_for("the count slider", lambda: control(app, "Anzahl", ["slider"]), app=app)
+    slider.queryValue().currentValue = 3.0
     wait_for(
         "the new name of the first ticket button",
         lambda: ("push button", "3 x 30 Minuten, 1,50 € / 4,50 €, Kurz online") in heard,

@@ -9,6 +9,7 @@
 #include "HttpClient.h"
 #include "RefServerProcess.h"
 #include "ReleaseTestSupport.h"
+#include "SqliteRows.h"
 #include "XDriver.h"
 
 #include <QCryptographicHash>
@@ -438,12 +439,13 @@ void CheckPackage(const QString& AOutDir, const QString& AReleaseKey)
     TOperatorDesk desk(name, home.path());
     ASSERT_TRUE(desk.HasDisplay()) << "Xvfb does not start";
     desk.Start();
+    // Read-only: a probe before the program's first write must not make the file itself, owned by
+    // root, which the operator's program could then not write ("attempt to write a readonly
+    // database").
     const bool created = WaitUntil(
         [&] {
-            return RunProgram(
-                       QStringLiteral("sqlite3"),
-                       {database, QStringLiteral("select count(*) from ini where name = 'app.rest.host'")})
-                       .Out.trimmed() == QStringLiteral("1");
+            return SelectRows(database, "select count(*) from ini where name = 'app.rest.host'") ==
+                   QStringList{QStringLiteral("1")};
         },
         120000);
     const bool running = desk.Running();
