@@ -56,6 +56,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     QTranslator qtTexts;
     // Held until the units (and with them the database) have ended.
     TSingleInstance instance(QCoreApplication::applicationDirPath());
+    instance.TryLockAhead();
     int result = 0;
     try {
         InitUnits();

@@ -29,14 +29,28 @@ TSingleInstance::TSingleInstance(const QString& AProgramDir, QObject* AParent)
 
 TSingleInstance::~TSingleInstance()
 {
+    if (FLockAhead.joinable())
+        FLockAhead.join();
     StopAnswering();
     if (FLock.isLocked())
         QFile::remove(FRequestFile);
 }
 
+void TSingleInstance::TryLockAhead()
+{
+    FLockAhead = std::jthread([this] { FLockedAhead = FLock.tryLock(0); });
+}
+
 bool TSingleInstance::Acquire()
 {
-    if (FLock.tryLock(0)) {
+    bool locked = false;
+    if (FLockAhead.joinable()) {
+        FLockAhead.join();
+        locked = FLockedAhead;
+    } else {
+        locked = FLock.tryLock(0);
+    }
+    if (locked) {
         Answer();
         return true;
     }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <thread>
 
 namespace zelvo {
 
@@ -23,6 +24,9 @@ public:
     // read-only folder, whose database fails on its own). False when another program runs there;
     // it has been asked to show its window. A program that is closing is waited for.
     bool Acquire();
+    // Begins taking the lock on a thread of its own, beside the rest of the start-up (the lock
+    // file is written through to the disk, which a busy disk makes wait); Acquire takes its result.
+    void TryLockAhead();
     // Runs on the user-interface thread when a later start asks for the window.
     void SetOnShow(std::function<void()> AOnShow) { FOnShow = std::move(AOnShow); }
     // Later starts are no longer answered, so that they wait for this program's end: it is
@@ -38,6 +42,8 @@ private:
     QLockFile FLock;
     QFileSystemWatcher* FWatcher = nullptr;
     std::function<void()> FOnShow;
+    bool FLockedAhead = false;
+    std::jthread FLockAhead;
 };
 
 } // namespace zelvo
