@@ -71,13 +71,16 @@ cross_cmake() {
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
 }
 
+# Direct 2D 1.1 only decides whether the Direct 2D platform plugin is built, a second copy of the
+# Windows one that the program folder does not carry (a tenth of Qt's build); Direct 2D itself stays,
+# for the DirectWrite font engine.
 build_qtbase() {
   local dir
   dir=$(unpack qt6-base)
   cross_cmake -S "$dir" -B "$work/qtbase-build" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_direct2d1_1=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_doubleconversion=OFF \
