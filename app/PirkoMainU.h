@@ -8,7 +8,7 @@
 //   PirkoMainUBuild.cpp    the controls of the tool bar, pages and menu
 //   PirkoMainUActivate.cpp first activation, close, geometry, timers, double-clicks
 //   PirkoMainULogin.cpp    the login callback of the login frame
-//   PirkoMainUTickets.cpp  home tiles "Ticket" and "Abschlag", the preview page
+//   PirkoMainUHome.cpp     the home tiles and the ticket preview page
 //   PirkoMainUMessages.cpp application messages and the error handler
 //   PirkoMainUSales.cpp    the page "Verkäufe"
 //   PirkoMainUShift.cpp    shifts and the shift report page
@@ -354,7 +354,7 @@ private:
     // Gives the application messages their way to the system server.
     void ConnectSysMessages();
 
-    // ---- Home tiles and the preview page (PirkoMainUTickets.cpp) ------------------
+    // ---- Home tiles and the preview page (PirkoMainUHome.cpp) ---------------------
 public:
     void Layout1Click();
     void Layout4Click();

@@ -1,4 +1,4 @@
-// The main window's home tile "Ticket" and "Abschlag", and the preview page: the prepared tickets
+// The main window's home tiles, which open their pages, and the preview page: the prepared tickets
 // printed or saved as a PDF.
 
 #include "Exceptions.h"
