@@ -979,7 +979,12 @@ TEST_F(ServerTrouble, AServerThatForgotTheSessionsIsToldAsARefusalAndALoginAnewR
     // The sessions' releases (refused here) come first, then the shift report.
     ASSERT_TRUE(WaitFor([this] { return Window->tcMain->activeTab() == Window->tiShift; }));
     Window->fraShift->btnShiftDone->click();
-    ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    // Seen now and then under the sanitizers: no login frame after "Fertig". What the
+    // frame and the pages were then says where it stopped.
+    ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }))
+        << "frame visible " << Frame()->isVisible() << " at y " << Frame()->y() << ", page "
+        << Window->tcMain->currentIndex() << ", sliding " << Window->tcMain->isSliding() << "; "
+        << Dialogs->Texts().join(u'\n').toStdString();
     LoginWith(KDemoUser, KDemoPassword);
     ASSERT_TRUE(WaitFor([this] { return Window->btnMenu->isEnabled(); }))
         << Dialogs->Texts().join(u'\n').toStdString();
