@@ -11,6 +11,13 @@ TOverlaySlide::TOverlaySlide(QWidget* AFrame)
 {
     FAnimation->setDuration(DurationMs);
     FAnimation->setEasingCurve(QEasingCurve::Linear);
+    // Decided when a slide ends, by which slide it was: a slide stopped half way does not report
+    // its end, so a hide tied to the slide out would stay pending and hide the frame at the end of
+    // the next slide in.
+    connect(FAnimation, &QPropertyAnimation::finished, FFrame, [this] {
+        if (FOut)
+            FFrame->hide();
+    });
 }
 
 void TOverlaySlide::In()
@@ -20,6 +27,7 @@ void TOverlaySlide::In()
     FFrame->show();
     FFrame->raise();
     FAnimation->stop();
+    FOut = false;
     FAnimation->setStartValue(FFrame->pos());
     FAnimation->setEndValue(QPoint(0, 0));
     FAnimation->start();
@@ -35,12 +43,10 @@ void TOverlaySlide::In()
 void TOverlaySlide::Out()
 {
     FAnimation->stop();
+    FOut = true;
     FAnimation->setStartValue(FFrame->pos());
     FAnimation->setEndValue(QPoint(0, -FFrame->height()));
     FAnimation->start();
-    connect(
-        FAnimation, &QPropertyAnimation::finished, FFrame, [this] { FFrame->hide(); },
-        Qt::SingleShotConnection);
 }
 
 } // namespace zelvo

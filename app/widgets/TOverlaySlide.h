@@ -25,6 +25,7 @@ public:
 private:
     QWidget* FFrame;
     QPropertyAnimation* FAnimation;
+    bool FOut = false;
 };
 
 } // namespace zelvo

@@ -6,6 +6,7 @@
 #include "TArcGauge.h"
 #include "TListBox.h"
 #include "TMultiView.h"
+#include "TOverlaySlide.h"
 #include "TSwitch.h"
 #include "TTabControl.h"
 
@@ -158,6 +159,40 @@ TEST(AniIndicator, TurnsOnlyWhileShown)
     indicator->show();
     host.hide();
     EXPECT_FALSE(indicator->isRunning()) << "hiding the window stops it too";
+}
+
+// The frame comes in and stays whatever slide it interrupts: a slide out stopped half way by the
+// next slide in must not hide the frame at that slide's end.
+TEST(OverlaySlide, AFrameStaysInAfterItsSlideInEndsWhateverWentBefore)
+{
+    const struct
+    {
+        const char* Before;
+        bool OutFirst;
+        int OutMs;
+    } cases[] = {
+        {"nothing", false, 0},
+        {"a whole slide out", true, TOverlaySlide::DurationMs * 2},
+        {"a slide out stopped half way", true, TOverlaySlide::DurationMs / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Before);
+        QWidget parent;
+        parent.resize(400, 300);
+        parent.show();
+        auto* frame = new QWidget(&parent);
+        auto* slide = new TOverlaySlide(frame);
+        if (c.OutFirst) {
+            slide->In();
+            QTest::qWait(TOverlaySlide::DurationMs * 2);
+            slide->Out();
+            QTest::qWait(c.OutMs);
+        }
+        slide->In();
+        QTest::qWait(TOverlaySlide::DurationMs * 3);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->geometry(), parent.rect());
+    }
 }
 
 TEST(SvgIcon, DrawsThePictureInItsProportionsGreyedWhenDisabled)
