@@ -36,6 +36,34 @@ QPushButton:focus { border-color: #ffd166; }
 
 constexpr int KIconSize = 48;
 constexpr int KCardMaxWidth = 640;
+// Around the card over a window: room for its shadow (blur 36, offset 8).
+constexpr int KShadowRoom = 48;
+
+const QColor KDimming(0, 0, 0, 140);
+const QColor KGround(0x0d, 0x24, 0x36);
+
+// The dimming of the window under a box: a child of that window, so it is drawn into the window's
+// own picture instead of a second window-sized one.
+class TCover : public QWidget
+{
+public:
+    explicit TCover(QWidget* AHost) : QWidget(AHost)
+    {
+        setObjectName(QStringLiteral("MessageCover"));
+        setGeometry(AHost->rect());
+        AHost->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent* AEvent) override { QPainter(this).fillRect(AEvent->rect(), KDimming); }
+};
 
 QString DialogTitle(TDialogKind AKind)
 {
@@ -136,13 +164,12 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     setWindowTitle(DialogTitle(AKind));
     setStyleSheet(KStyle);
 
-    // Over its window the box covers it with a dimmed picture of it, so the
-    // card stands out with its shadow on every platform, a window manager or none.
+    // Over its window the box is the card and its shadow on the dimmed window, without a frame,
+    // so the card stands out the same on every platform, a window manager or none.
     QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     if (host && host->isVisible()) {
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         FHost = host;
-        setGeometry(host->geometry());
     }
 
     FCard = new QFrame(this);
@@ -201,7 +228,8 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     row->addWidget(FCard);
     row->addStretch();
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    const int margin = FHost ? KShadowRoom : 24;
+    outer->setContentsMargins(margin, margin, margin, margin);
     outer->addStretch();
     outer->addLayout(row);
     outer->addStretch();
@@ -231,16 +259,43 @@ bool TMessageDialog::Ask()
     return FKind != TDialogKind::Question || FAnswer;
 }
 
+void TMessageDialog::showEvent(QShowEvent* AEvent)
+{
+    if (FHost) {
+        if (!FCover)
+            FCover = new TCover(FHost);
+        FCover->raise();
+        FCover->show();
+        // As wide as its card wants and as high as the card's text needs at that width, in the
+        // middle of its window.
+        const int width = sizeHint().width();
+        QRect area(0, 0, width, layout()->totalHeightForWidth(width));
+        area.moveCenter(FHost->geometry().center());
+        resize(area.size());
+        move(area.topLeft());
+    }
+    QDialog::showEvent(AEvent);
+}
+
+void TMessageDialog::hideEvent(QHideEvent* AEvent)
+{
+    delete FCover;
+    QDialog::hideEvent(AEvent);
+}
+
 void TMessageDialog::paintEvent(QPaintEvent* AEvent)
 {
     if (!FHost)
         return QDialog::paintEvent(AEvent);
-    // The window is drawn under the cover where it is needed rather than kept as a picture: a
-    // picture of it would take as much memory as the window itself, for as long as the box shows.
+    // Around the card the box shows its window with the window's dimming, drawn where it is needed
+    // rather than kept as a picture of the window. Beyond the window it shows its own ground.
     QPainter p(this);
-    FHost->render(&p, AEvent->rect().topLeft(), QRegion(AEvent->rect()),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    p.fillRect(AEvent->rect(), QColor(0, 0, 0, 140));
+    p.fillRect(AEvent->rect(), KGround);
+    const QPoint at = mapToGlobal(QPoint()) - FHost->mapToGlobal(QPoint());
+    const QRect under = AEvent->rect().translated(at) & FHost->rect();
+    if (!under.isEmpty())
+        FHost->render(&p, under.topLeft() - at, QRegion(under),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 } // namespace zelvo

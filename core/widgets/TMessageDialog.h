@@ -1,9 +1,9 @@
 #pragma once
 
 // The one look of every message box of the program, whatever its kind and
-// whoever shows it: a card with a border and a shadow over a dimmed picture of
-// the window it belongs to, an icon of the program's own set, the text, and
-// touch-sized buttons that carry no icon.
+// whoever shows it: a card with a border and a shadow over the window it
+// belongs to, which is dimmed while the box shows, an icon of the program's own
+// set, the text, and touch-sized buttons that carry no icon.
 
 #include "OrvelFMXUtils.h"
 
@@ -42,6 +42,8 @@ public:
     static QPixmap Icon(TDialogKind AKind, int ASize);
 
 protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 
 private:
@@ -51,7 +53,8 @@ private:
     QFrame* FCard;
     QLabel* FText;
     QList<QPushButton*> FButtons;
-    QPointer<QWidget> FHost; // the window the box covers, if any
+    QPointer<QWidget> FHost;  // the window the box lies over, if any
+    QPointer<QWidget> FCover; // the host's dimming while the box shows
     bool FAnswer = false;
 };
 

@@ -103,7 +103,12 @@ TEST(DialogTest, EveryKindThroughEveryPathHasTheSameLookAndTouchSizedButtons)
         auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        TSeen shown{box->TextLabel()->text(), {}, box->geometry() == host.geometry()};
+        // The box lies in the middle of its window, which is dimmed all over.
+        const auto* cover = host.findChild<QWidget*>(QStringLiteral("MessageCover"));
+        const bool covers = host.geometry().contains(box->geometry()) &&
+                            box->geometry().center() == host.geometry().center() && cover &&
+                            cover->isVisible() && cover->geometry() == host.rect();
+        TSeen shown{box->TextLabel()->text(), {}, covers};
         if (!qobject_cast<QGraphicsDropShadowEffect*>(box->Card()->graphicsEffect()))
             trouble += QStringLiteral("no shadow; ");
         // The card's edge is drawn in the accent colour, its inside in the ground colour.
@@ -149,8 +154,9 @@ TEST(DialogTest, EveryKindThroughEveryPathHasTheSameLookAndTouchSizedButtons)
     for (int i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(seen[i].Text.toStdString());
         EXPECT_EQ(seen[i].Buttons, buttons[i]);
-        EXPECT_TRUE(seen[i].Covers) << "the box does not lie over its window";
+        EXPECT_TRUE(seen[i].Covers) << "the box does not lie over its dimmed window";
     }
+    EXPECT_FALSE(host.findChild<QWidget*>(QStringLiteral("MessageCover"))) << "the window stays dimmed";
     EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
 }
 
@@ -160,7 +166,7 @@ TEST(DialogTest, LongTechnicalTextsWrapInsideTheBoxWithEveryLineShown)
         QStringLiteral("Keine Verbindung zum Server.\r\nExecuteCommand:Command=TServerMethods1."
                        "GetMethod;HttpClient:GET http://127.0.0.1:40312/datasnap/rest/"
                        "TServerMethods1/GetMethod/0123456789abcdef0123456789abcdef/");
-    // Over a window the box is as large as the window, far wider than its card.
+    // Over a window and on its own the card keeps its width.
     QWidget host;
     host.resize(977, 1051);
     host.show();
