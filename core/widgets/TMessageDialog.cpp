@@ -1,7 +1,6 @@
 #include "TMessageDialog.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -36,8 +35,12 @@ QPushButton:focus { border-color: #ffd166; }
 
 constexpr int KIconSize = 48;
 constexpr int KCardMaxWidth = 640;
-// Around the card over a window: room for its shadow (blur 36, offset 8).
+// The card's shadow: it falls KShadowDrop pixels down and fades out over KShadowSpread pixels
+// around the card; over a window the box leaves it room.
+constexpr int KShadowDrop = 8;
+constexpr int KShadowSpread = 24;
 constexpr int KShadowRoom = 48;
+constexpr int KCardRadius = 16;
 
 const QColor KDimming(0, 0, 0, 140);
 const QColor KGround(0x0d, 0x24, 0x36);
@@ -175,11 +178,6 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     FCard = new QFrame(this);
     FCard->setObjectName(QStringLiteral("MessageCard"));
     FCard->setMaximumWidth(KCardMaxWidth);
-    auto* shadow = new QGraphicsDropShadowEffect(FCard);
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 170));
-    FCard->setGraphicsEffect(shadow);
 
     auto* icon = new QLabel(FCard);
     icon->setObjectName(QStringLiteral("MessageIcon"));
@@ -285,17 +283,35 @@ void TMessageDialog::hideEvent(QHideEvent* AEvent)
 
 void TMessageDialog::paintEvent(QPaintEvent* AEvent)
 {
-    if (!FHost)
-        return QDialog::paintEvent(AEvent);
-    // Around the card the box shows its window with the window's dimming, drawn where it is needed
-    // rather than kept as a picture of the window. Beyond the window it shows its own ground.
+    if (FHost) {
+        // Around the card the box shows its window with the window's dimming, drawn where it is
+        // needed rather than kept as a picture of the window. Beyond the window it shows its own
+        // ground.
+        QPainter p(this);
+        p.fillRect(AEvent->rect(), KGround);
+        const QPoint at = mapToGlobal(QPoint()) - FHost->mapToGlobal(QPoint());
+        const QRect under = AEvent->rect().translated(at) & FHost->rect();
+        if (!under.isEmpty())
+            FHost->render(&p, under.topLeft() - at, QRegion(under),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    } else {
+        QDialog::paintEvent(AEvent);
+    }
+    PaintShadow();
+}
+
+// Rounded rectangles, each a little larger than the card and faint, laid over each other: the
+// shadow is darkest at the card's edge and fades outwards like a blurred one, without the
+// pictures of the card a blur needs.
+void TMessageDialog::PaintShadow()
+{
     QPainter p(this);
-    p.fillRect(AEvent->rect(), KGround);
-    const QPoint at = mapToGlobal(QPoint()) - FHost->mapToGlobal(QPoint());
-    const QRect under = AEvent->rect().translated(at) & FHost->rect();
-    if (!under.isEmpty())
-        FHost->render(&p, under.topLeft() - at, QRegion(under),
-                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 6));
+    const QRectF card = QRectF(FCard->geometry()).translated(0, KShadowDrop);
+    for (int grow = KShadowSpread; grow > 0; --grow)
+        p.drawRoundedRect(card.adjusted(-grow, -grow, grow, grow), KCardRadius + grow, KCardRadius + grow);
 }
 
 } // namespace zelvo

@@ -48,6 +48,7 @@ protected:
 
 private:
     QPushButton* AddButton(const QString& AText, bool AAnswer);
+    void PaintShadow();
 
     TDialogKind FKind;
     QFrame* FCard;

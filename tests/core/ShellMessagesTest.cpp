@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -109,8 +108,14 @@ TEST(DialogTest, EveryKindThroughEveryPathHasTheSameLookAndTouchSizedButtons)
                             box->geometry().center() == host.geometry().center() && cover &&
                             cover->isVisible() && cover->geometry() == host.rect();
         TSeen shown{box->TextLabel()->text(), {}, covers};
-        if (!qobject_cast<QGraphicsDropShadowEffect*>(box->Card()->graphicsEffect()))
-            trouble += QStringLiteral("no shadow; ");
+        // The card casts a shadow: just below it the dimmed window is darker than far from it.
+        const QImage face = box->grab().toImage();
+        const QRect c = box->Card()->geometry();
+        const int shade = qGray(face.pixel(c.center().x(), c.bottom() + 6));
+        const int clear = qGray(face.pixel(2, 2));
+        if (shade + 20 > clear)
+            trouble +=
+                QStringLiteral("no shadow (%1 under the card, %2 away from it); ").arg(shade).arg(clear);
         // The card's edge is drawn in the accent colour, its inside in the ground colour.
         const QImage card = box->Card()->grab().toImage();
         const QColor edge = card.pixelColor(card.width() / 2, 1);
