@@ -284,16 +284,24 @@ void TMessageDialog::hideEvent(QHideEvent* AEvent)
 void TMessageDialog::paintEvent(QPaintEvent* AEvent)
 {
     if (FHost) {
-        // Around the card the box shows its window with the window's dimming, drawn where it is
-        // needed rather than kept as a picture of the window. Beyond the window it shows its own
-        // ground.
+        // Around the card the box shows the windows under it with their dimming, drawn where they
+        // are needed rather than kept as pictures: its window and, for a box over a box, the
+        // windows under that one, lowest first. Beyond them all it shows its own ground.
+        QList<QWidget*> under;
+        for (QWidget* w = FHost; w;) {
+            under.prepend(w);
+            const auto* box = qobject_cast<TMessageDialog*>(w);
+            w = box ? box->FHost.data() : nullptr;
+        }
         QPainter p(this);
         p.fillRect(AEvent->rect(), KGround);
-        const QPoint at = mapToGlobal(QPoint()) - FHost->mapToGlobal(QPoint());
-        const QRect under = AEvent->rect().translated(at) & FHost->rect();
-        if (!under.isEmpty())
-            FHost->render(&p, under.topLeft() - at, QRegion(under),
+        for (QWidget* w : under) {
+            const QPoint at = mapToGlobal(QPoint()) - w->mapToGlobal(QPoint());
+            const QRect part = AEvent->rect().translated(at) & w->rect();
+            if (!part.isEmpty())
+                w->render(&p, part.topLeft() - at, QRegion(part),
                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
     } else {
         QDialog::paintEvent(AEvent);
     }

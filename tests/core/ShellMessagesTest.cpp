@@ -189,6 +189,37 @@ TEST(DialogTest, LongTechnicalTextsWrapInsideTheBoxWithEveryLineShown)
     }
 }
 
+// A box that comes up over another box, wider than it: beyond the box under it, it shows the
+// dimmed window, not a ground of its own; once both close, the window is as it was.
+TEST(DialogTest, ABoxOverABoxShowsWhatLiesUnderIt)
+{
+    QWidget host;
+    host.resize(1024, 768);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QColor plain = host.grab().toImage().pixelColor(10, 10);
+
+    TMessageDialog waiting(TDialogKind::Message, QStringLiteral("Bitte warten …"), &host);
+    waiting.show();
+    QApplication::processEvents();
+    TMessageDialog error(TDialogKind::Error,
+                         QString(QStringLiteral("Der Server antwortet nicht. ")).repeated(6), &waiting);
+    error.show();
+    QApplication::processEvents();
+    ASSERT_GT(error.width(), waiting.width());
+
+    const QImage face = error.grab().toImage();
+    const QPoint corner = error.mapToGlobal(QPoint(2, 2));
+    const QColor window = host.grab().toImage().pixelColor(host.mapFromGlobal(corner));
+    EXPECT_EQ(face.pixelColor(2, 2), window) << "beyond the box under it the window does not show";
+    EXPECT_LT(window.lightness(), plain.lightness()) << "the window is not dimmed";
+
+    error.close();
+    waiting.close();
+    QApplication::processEvents();
+    EXPECT_EQ(host.grab().toImage().pixelColor(10, 10), plain) << "the window stays dimmed";
+}
+
 // An object whose event handler fails, as a faulty click handler would.
 class FailingObject : public QObject
 {
