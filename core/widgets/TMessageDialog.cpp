@@ -233,6 +233,11 @@ TMessageDialog::TMessageDialog(TDialogKind AKind, const QString& AText, QWidget*
     outer->addStretch();
 }
 
+TMessageDialog::~TMessageDialog()
+{
+    delete FCover;
+}
+
 QPushButton* TMessageDialog::AddButton(const QString& AText, bool AAnswer)
 {
     auto* b = new QPushButton(AText, FCard);

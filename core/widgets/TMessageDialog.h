@@ -26,6 +26,8 @@ public:
     // "OK", or "Ja" and "Nein" for a question. AHost is the window the box
     // belongs to; none takes the active one.
     TMessageDialog(TDialogKind AKind, const QString& AText, QWidget* AHost = nullptr);
+    // A box destroyed while it shows takes its window's dimming with it.
+    ~TMessageDialog() override;
 
     // Shows the box modally; true for "OK" or "Ja".
     bool Ask();

@@ -190,8 +190,9 @@ TEST(DialogTest, LongTechnicalTextsWrapInsideTheBoxWithEveryLineShown)
 }
 
 // A box that comes up over another box, wider than it: beyond the box under it, it shows the
-// dimmed window, not a ground of its own; once both close, the window is as it was.
-TEST(DialogTest, ABoxOverABoxShowsWhatLiesUnderIt)
+// dimmed window, not a ground of its own. Once both close, and after a box destroyed while it
+// shows, the window is as it was.
+TEST(DialogTest, ABoxShowsTheWindowsUnderItAndTakesTheirDimmingWithIt)
 {
     QWidget host;
     host.resize(1024, 768);
@@ -218,6 +219,13 @@ TEST(DialogTest, ABoxOverABoxShowsWhatLiesUnderIt)
     waiting.close();
     QApplication::processEvents();
     EXPECT_EQ(host.grab().toImage().pixelColor(10, 10), plain) << "the window stays dimmed";
+    {
+        TMessageDialog dropped(TDialogKind::Information, QStringLiteral("Gespeichert."), &host);
+        dropped.show();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(host.grab().toImage().pixelColor(10, 10), plain)
+        << "a box destroyed while it shows leaves the window dimmed";
 }
 
 // An object whose event handler fails, as a faulty click handler would.
