@@ -42,11 +42,12 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // shared, the engines of the fonts drawn with stay per thread. (Qt's part begun beside the platform
     // plugin's loading slowed both down.)
     std::jthread fontConfig = StartFontConfiguration();
+    std::jthread localIP = LookUpLocalIPAhead();
     KeepPdfWriterBuffers();
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);
-    std::jthread fonts([&fontConfig] {
+    std::jthread fonts = StartBeside([&fontConfig] {
         if (fontConfig.joinable())
             fontConfig.join();
         QFontDatabase::families();
@@ -56,7 +57,6 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     QTranslator qtTexts;
     // Held until the units (and with them the database) have ended.
     TSingleInstance instance(QCoreApplication::applicationDirPath());
-    instance.TryLockAhead();
     int result = 0;
     try {
         InitUnits();

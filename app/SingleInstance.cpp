@@ -16,6 +16,7 @@ namespace {
 // program to end.
 constexpr int KAnswerMs = 3000;
 constexpr int KClosingWaitMs = 30000;
+constexpr int KRetryMs = 20;
 
 } // namespace
 
@@ -23,42 +24,28 @@ TSingleInstance::TSingleInstance(const QString& AProgramDir, QObject* AParent)
     : QObject(AParent), FRequestFile(QDir(AProgramDir).filePath(QStringLiteral("zelvo.show"))),
       FLock(QDir(AProgramDir).filePath(QStringLiteral("zelvo.lock")))
 {
-    // Only a lock whose process has gone is stale, however long the program has been running.
-    FLock.setStaleLockTime(0);
 }
 
 TSingleInstance::~TSingleInstance()
 {
-    if (FLockAhead.joinable())
-        FLockAhead.join();
     StopAnswering();
-    if (FLock.isLocked())
+    if (FLock.IsLocked())
         QFile::remove(FRequestFile);
-}
-
-void TSingleInstance::TryLockAhead()
-{
-    FLockAhead = std::jthread([this] { FLockedAhead = FLock.tryLock(0); });
 }
 
 bool TSingleInstance::Acquire()
 {
-    bool locked = false;
-    if (FLockAhead.joinable()) {
-        FLockAhead.join();
-        locked = FLockedAhead;
-    } else {
-        locked = FLock.tryLock(0);
-    }
-    if (locked) {
+    switch (FLock.TryLock()) {
+    case TFileLock::TResult::Locked:
         Answer();
         return true;
-    }
-    if (FLock.error() != QLockFile::LockFailedError) {
+    case TFileLock::TResult::Failed:
         LogI(QStringLiteral("SingleInstance:The program folder holds no lock file; a second start is not "
-                            "stopped (error %1)")
-                 .arg(int(FLock.error())));
+                            "stopped (%1)")
+                 .arg(FLock.Error()));
         return true;
+    case TFileLock::TResult::Held:
+        break;
     }
     if (AskRunningToShow()) {
         LogI(QStringLiteral("SingleInstance:The program runs already in this folder; its window was asked to "
@@ -66,12 +53,26 @@ bool TSingleInstance::Acquire()
         return false;
     }
     // The running program does not answer: it is closing.
-    if (FLock.tryLock(KClosingWaitMs)) {
+    if (WaitForLock(KClosingWaitMs)) {
         Answer();
         return true;
     }
     LogE(QStringLiteral("SingleInstance:The program in this folder neither answers nor ends"));
     return false;
+}
+
+bool TSingleInstance::WaitForLock(int AWaitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const TFileLock::TResult result = FLock.TryLock();
+        if (result != TFileLock::TResult::Held)
+            return result == TFileLock::TResult::Locked;
+        if (waited.elapsed() >= AWaitMs)
+            return false;
+        QThread::msleep(KRetryMs);
+    }
 }
 
 bool TSingleInstance::AskRunningToShow()

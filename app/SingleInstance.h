@@ -2,15 +2,15 @@
 
 // One program per program folder, so that two never work on one database: the first start holds
 // a lock file in the folder and answers later starts; a later start asks the running program to
-// bring its window to the front and ends. A lock left by a program that crashed is taken over.
-// QtCore alone (a lock file and a watched request file), the same on every platform.
+// bring its window to the front and ends. The system lets go of the lock of a program that
+// crashed. A lock file (TFileLock) and a watched request file, the same on every platform.
+
+#include "PlatformFiles.h"
 
 #include <QFileSystemWatcher>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <thread>
 
 namespace zelvo {
 
@@ -24,9 +24,6 @@ public:
     // read-only folder, whose database fails on its own). False when another program runs there;
     // it has been asked to show its window. A program that is closing is waited for.
     bool Acquire();
-    // Begins taking the lock on a thread of its own, beside the rest of the start-up (the lock
-    // file is written through to the disk, which a busy disk makes wait); Acquire takes its result.
-    void TryLockAhead();
     // Runs on the user-interface thread when a later start asks for the window.
     void SetOnShow(std::function<void()> AOnShow) { FOnShow = std::move(AOnShow); }
     // Later starts are no longer answered, so that they wait for this program's end: it is
@@ -35,15 +32,15 @@ public:
 
 private:
     bool AskRunningToShow();
+    // Tries again until AWaitMs have passed; true once locked.
+    bool WaitForLock(int AWaitMs);
     void Answer();
     void ShowRequested();
 
     QString FRequestFile;
-    QLockFile FLock;
+    TFileLock FLock;
     QFileSystemWatcher* FWatcher = nullptr;
     std::function<void()> FOnShow;
-    bool FLockedAhead = false;
-    std::jthread FLockAhead;
 };
 
 } // namespace zelvo

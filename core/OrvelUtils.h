@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QIODevice;
 
@@ -217,6 +218,9 @@ QString LoadTextFromResourceByName(const QString& ResourceName);
 QString StreamToString(QIODevice* AStream);
 // The first IPv4 address of the local host name; empty on failure.
 QString GetLocalIP();
+// Begins a lookup beside the start-up whose answer the next GetLocalIP takes (the start-up block
+// logs the address, and the lookup took 1-2 ms there); the thread ends with the lookup.
+std::jthread LookUpLocalIPAhead();
 
 // ---------------------------------------------------------------------------
 // Small helpers

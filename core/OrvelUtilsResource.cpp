@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <future>
+#include <mutex>
 
 namespace zelvo {
 
@@ -70,9 +72,33 @@ QString StreamToString(QIODevice* AStream)
     return AnsiDecode(AStream->readAll());
 }
 
+namespace {
+
+std::mutex GLocalIPAheadLock;
+std::future<QString> GLocalIPAhead;
+
+} // namespace
+
 QString GetLocalIP()
 {
+    std::unique_lock lock(GLocalIPAheadLock);
+    if (GLocalIPAhead.valid()) {
+        std::future<QString> ahead = std::move(GLocalIPAhead);
+        lock.unlock();
+        return ahead.get();
+    }
+    lock.unlock();
     return LocalHostIPv4();
+}
+
+std::jthread LookUpLocalIPAhead()
+{
+    auto answer = std::make_shared<std::promise<QString>>();
+    {
+        const std::lock_guard lock(GLocalIPAheadLock);
+        GLocalIPAhead = answer->get_future();
+    }
+    return StartBeside([answer] { answer->set_value(LocalHostIPv4()); });
 }
 
 bool ParamStrContains(const QString& AParam)

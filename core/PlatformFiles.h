@@ -31,4 +31,35 @@ struct TFileIdentity
 // Empty when the system cannot tell.
 std::optional<TFileIdentity> FileIdentity(const QFile& AOpenFile);
 
+// An exclusive hold on a file (made where missing) that the system keeps for this process until
+// it is released or the process ends: a program that crashed leaves no hold behind, and taking it
+// writes nothing through to the disk. The file itself stays. Other processes find it held, also
+// those that lock it with Qt's lock file, which holds the same kind of lock.
+class TFileLock
+{
+public:
+    enum class TResult
+    {
+        Locked,
+        Held,   // by another process
+        Failed, // the file cannot be opened (a read-only folder); Error() says why
+    };
+
+    explicit TFileLock(QString AFileName);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+    // Does not wait; Locked again while this object holds it.
+    TResult TryLock();
+    bool IsLocked() const { return FHandle != KNone; }
+    QString Error() const { return FError; }
+
+private:
+    static constexpr qintptr KNone = -1;
+    QString FFileName;
+    qintptr FHandle = KNone;
+    QString FError;
+};
+
 } // namespace zelvo

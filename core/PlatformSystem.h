@@ -5,6 +5,7 @@
 // implementations, the build takes one.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -16,6 +17,12 @@ QString LocalHostIPv4();
 // Writing to a pipe or connection whose reader is gone fails the call instead of ending the
 // program (Linux ends it by a signal unless told otherwise; Windows never does).
 void IgnoreBrokenPipes();
+
+// Runs AWork on a thread of its own that keeps off the processor the calling thread runs on, where
+// the program may use more than one. The system puts a new thread on its creator's processor, and
+// an idle second processor took some milliseconds to take it over: start-up work begun beside
+// the user-interface thread queued in front of it instead.
+std::jthread StartBeside(std::function<void()> AWork);
 
 // Starts reading the system's font configuration on a thread of its own, where the system has one
 // to read before the first text can be laid out (fontconfig); an empty thread where not.

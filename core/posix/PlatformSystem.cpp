@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <locale.h>
 #include <netdb.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace zelvo {
@@ -33,17 +34,31 @@ void IgnoreBrokenPipes()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::jthread StartBeside(std::function<void()> AWork)
+{
+    return std::jthread([AWork = std::move(AWork), creator = sched_getcpu()] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (creator >= 0 && creator < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+            CPU_COUNT(&allowed) > 1 && CPU_ISSET(creator, &allowed)) {
+            CPU_CLR(creator, &allowed);
+            sched_setaffinity(0, sizeof allowed, &allowed);
+        }
+        AWork();
+    });
+}
+
 std::jthread StartFontConfiguration()
 {
     // Fontconfig reads its configuration (some sixty XML files) at its first call, about ten
     // milliseconds.
-    return std::jthread([] { FcInit(); });
+    return StartBeside([] { FcInit(); });
 }
 
 std::jthread StartSessionBusConnection()
 {
     // Qt keeps the connection (or the failure) for every later caller on any thread.
-    return std::jthread([] { QDBusConnection::sessionBus(); });
+    return StartBeside([] { QDBusConnection::sessionBus(); });
 }
 
 struct TCNumbersOnThisThread::TState

@@ -47,4 +47,38 @@ std::optional<TFileIdentity> FileIdentity(const QFile& AOpenFile)
         static_cast<qint64>((static_cast<quint64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)};
 }
 
+TFileLock::TFileLock(QString AFileName) : FFileName(std::move(AFileName)) {}
+
+TFileLock::~TFileLock()
+{
+    if (FHandle != KNone)
+        CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+}
+
+TFileLock::TResult TFileLock::TryLock()
+{
+    if (FHandle != KNone)
+        return TResult::Locked;
+    // Opened to write, shared only for reading: no other process opens it to write or delete
+    // while this handle is open, and the system closes it when the process ends. Qt's lock file
+    // opens its file the same way.
+    const QString name = QDir::toNativeSeparators(FFileName);
+    const HANDLE file = CreateFileW(Native(name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return TResult::Held;
+        FError = WindowsErrorText(error);
+        return TResult::Failed;
+    }
+    // The holder's process number, for a person who looks; nothing reads it.
+    const QByteArray pid = QByteArray::number(qint64(GetCurrentProcessId())) + "\r\n";
+    DWORD written = 0;
+    SetEndOfFile(file);
+    WriteFile(file, pid.constData(), DWORD(pid.size()), &written, nullptr);
+    FHandle = reinterpret_cast<qintptr>(file);
+    return TResult::Locked;
+}
+
 } // namespace zelvo

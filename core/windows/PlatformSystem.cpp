@@ -3,6 +3,7 @@
 #include <clocale>
 #include <locale.h>
 #include <string>
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -33,6 +34,19 @@ QString LocalHostIPv4()
 }
 
 void IgnoreBrokenPipes() {}
+
+std::jthread StartBeside(std::function<void()> AWork)
+{
+    return std::jthread([AWork = std::move(AWork), creator = GetCurrentProcessorNumber()] {
+        DWORD_PTR process = 0;
+        DWORD_PTR system = 0;
+        const DWORD_PTR creatorBit = creator < sizeof(DWORD_PTR) * 8 ? DWORD_PTR(1) << creator : 0;
+        if (creatorBit && GetProcessAffinityMask(GetCurrentProcess(), &process, &system) &&
+            (process & creatorBit) && (process & ~creatorBit))
+            SetThreadAffinityMask(GetCurrentThread(), process & ~creatorBit);
+        AWork();
+    });
+}
 
 std::jthread StartFontConfiguration()
 {

@@ -1,9 +1,11 @@
 #include "Exceptions.h"
 #include "OrvelFileUtils.h"
 #include "OrvelUtils.h"
+#include "PlatformFiles.h"
 #include "test_utils_support.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 
 using namespace zelvo;
 using zelvo::testing::LastLogLine;
@@ -95,6 +97,40 @@ TEST_F(UtilsFiles, FileDateTimeAndSize)
     EXPECT_EQ(GetFileSize(FTemp.path()), -1);
     EXPECT_EQ(GetFileSize(QStringLiteral("C:")), -1);
     EXPECT_EQ(GetFileSize(QStringLiteral("C:\\")), -1);
+}
+
+// A lock file's hold: a second hold, in this process too, finds it held until the first lets go,
+// and so does a program that locks it with Qt's lock file (the older programs), both ways.
+TEST_F(UtilsFiles, AFileLockIsHeldUntilItsHolderLetsGo)
+{
+    using TResult = TFileLock::TResult;
+    const QString name = Path(QStringLiteral("zelvo.lock"));
+    {
+        TFileLock first(name);
+        ASSERT_EQ(first.TryLock(), TResult::Locked) << qPrintable(first.Error());
+        EXPECT_EQ(first.TryLock(), TResult::Locked);
+        TFileLock second(name);
+        EXPECT_EQ(second.TryLock(), TResult::Held);
+        EXPECT_FALSE(second.IsLocked());
+        QLockFile older(name);
+        EXPECT_FALSE(older.tryLock(0));
+    }
+    EXPECT_TRUE(QFileInfo::exists(name));
+    {
+        TFileLock after(name);
+        EXPECT_EQ(after.TryLock(), TResult::Locked);
+    }
+    QFile::remove(name);
+    QLockFile older(name);
+    ASSERT_TRUE(older.tryLock(0));
+    TFileLock newer(name);
+    EXPECT_EQ(newer.TryLock(), TResult::Held);
+    older.unlock();
+    EXPECT_EQ(newer.TryLock(), TResult::Locked);
+
+    TFileLock nowhere(Path(QStringLiteral("no such folder/zelvo.lock")));
+    EXPECT_EQ(nowhere.TryLock(), TResult::Failed);
+    EXPECT_FALSE(nowhere.Error().isEmpty());
 }
 
 } // namespace

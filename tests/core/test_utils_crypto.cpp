@@ -2,6 +2,7 @@
 #include "OrvelUtils.h"
 #include "ReleaseBuild.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -165,6 +166,12 @@ TEST(UtilsSecrets, KeyFromTheSetting)
     const QByteArray hashed = AppKeyFromSetting(QStringLiteral("some pass phrase"));
     EXPECT_EQ(hashed.size(), 32);
     EXPECT_NE(hashed, AppKeyFromSetting(QStringLiteral("some pass phrasE")));
+    // Only exactly 64 hexadecimal digits are taken as the key itself.
+    for (const QString& text :
+         {hex.left(63), hex + u'0', hex.left(63) + u'g', hex.left(63) + u' ', QString()})
+        EXPECT_EQ(AppKeyFromSetting(text),
+                  QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256))
+            << qPrintable(text);
     ASSERT_TRUE(LbRijndael);
     EXPECT_EQ(LbRijndael->Key.size(), 32);
 }
