@@ -81,14 +81,12 @@ std::future<QString> GLocalIPAhead;
 
 QString GetLocalIP()
 {
-    std::unique_lock lock(GLocalIPAheadLock);
-    if (GLocalIPAhead.valid()) {
-        std::future<QString> ahead = std::move(GLocalIPAhead);
-        lock.unlock();
-        return ahead.get();
+    std::future<QString> ahead;
+    {
+        const std::lock_guard lock(GLocalIPAheadLock);
+        ahead = std::move(GLocalIPAhead);
     }
-    lock.unlock();
-    return LocalHostIPv4();
+    return ahead.valid() ? ahead.get() : LocalHostIPv4();
 }
 
 std::jthread LookUpLocalIPAhead()
