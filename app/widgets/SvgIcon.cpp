@@ -14,6 +14,9 @@ namespace zelvo {
 
 namespace {
 
+// Pictures up to this many pixels are kept for all the icons of their file and size.
+constexpr int KCachedArea = 64 * 64;
+
 // One renderer a file, read at its first use (only the GUI thread draws icons).
 QSvgRenderer& Renderer(const QString& AFileName)
 {
@@ -65,7 +68,10 @@ public:
             option.palette = QApplication::palette();
             pixmap = QApplication::style()->generatedIconPixmap(AMode, pixmap, &option);
         }
-        QPixmapCache::insert(cacheKey, pixmap);
+        // The tool bar's icons are drawn again at every repaint; a large picture (a tile's, the
+        // login frame's) is kept by what shows it, and only as long as it shows it.
+        if (size.width() * size.height() <= KCachedArea)
+            QPixmapCache::insert(cacheKey, pixmap);
         return pixmap;
     }
 

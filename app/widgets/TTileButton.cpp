@@ -47,9 +47,21 @@ void TTileButton::paintEvent(QPaintEvent*)
     // its caption.
     const QRect icon = iconRect();
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
-    p.drawPixmap(icon, this->icon().pixmap(icon.size(), devicePixelRatio()));
+    if (FPictureIcon != this->icon().cacheKey() || FPictureSize != icon.size()) {
+        FPicture = this->icon().pixmap(icon.size(), devicePixelRatio());
+        FPictureIcon = this->icon().cacheKey();
+        FPictureSize = icon.size();
+    }
+    p.drawPixmap(icon, FPicture);
     p.setOpacity(1.0);
     p.drawItemText(captionRect(), Qt::AlignCenter, palette(), isEnabled(), text(), QPalette::ButtonText);
+}
+
+void TTileButton::hideEvent(QHideEvent* AEvent)
+{
+    QToolButton::hideEvent(AEvent);
+    FPicture = QPixmap();
+    FPictureSize = QSize();
 }
 
 } // namespace zelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QToolButton>
 
 namespace zelvo {
@@ -23,9 +24,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
 
 private:
     static constexpr int Spacing = 12;
+    // The icon drawn at its present size, kept while the tile is on screen.
+    QPixmap FPicture;
+    qint64 FPictureIcon = 0;
+    QSize FPictureSize;
 };
 
 } // namespace zelvo

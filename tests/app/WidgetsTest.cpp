@@ -1,14 +1,16 @@
 // The window's own widgets: page control, slide-in menu, list, switch,
-// gauge, busy indicator and SVG icons.
+// gauge, busy indicator, SVG icons, tiles and the background picture.
 
 #include "SvgIcon.h"
 #include "TAniIndicator.h"
 #include "TArcGauge.h"
+#include "TBackgroundPicture.h"
 #include "TListBox.h"
 #include "TMultiView.h"
 #include "TOverlaySlide.h"
 #include "TSwitch.h"
 #include "TTabControl.h"
+#include "TTileButton.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelvo;
@@ -225,4 +228,50 @@ TEST(SvgIcon, DrawsThePictureInItsProportionsGreyedWhenDisabled)
     EXPECT_EQ(square.pixelColor(16, 16), QColor(0xff, 0, 0));
 
     EXPECT_TRUE(SvgIcon(dir.filePath("missing.svg")).isNull());
+}
+
+// Tiles and the background keep their pictures only while shown: hidden,
+// resized and shown again, they show what a new one of that size shows.
+TEST(Pictures, AreDrawnAgainAfterTheyWereLetGo)
+{
+    Q_INIT_RESOURCE(app);
+    const auto attachBackground = [](QWidget& AWidget) { TBackgroundPicture::Attach(&AWidget); };
+    const auto makeTile = [](QWidget& AWidget) {
+        auto* tile = new TTileButton(&AWidget);
+        tile->setText(QStringLiteral("Ticket"));
+        tile->setIcon(SvgIcon(QStringLiteral(":/zelvo/tile-ticket.svg")));
+        auto* layout = new QVBoxLayout(&AWidget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tile);
+    };
+    const std::pair<const char*, std::function<void(QWidget&)>> cases[] = {
+        {"background", attachBackground},
+        {"tile", makeTile},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        QWidget shown;
+        make(shown);
+        shown.resize(300, 240);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        const QImage first = shown.grab().toImage();
+        EXPECT_NE(first.pixel(5, 5), first.pixel(150, 120)) << "a picture, not a plain ground";
+
+        shown.hide();
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        EXPECT_EQ(shown.grab().toImage(), first);
+
+        shown.hide();
+        shown.resize(420, 360);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        QWidget fresh;
+        make(fresh);
+        fresh.resize(420, 360);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(shown.grab().toImage(), fresh.grab().toImage());
+    }
 }
