@@ -6,7 +6,6 @@
 #include "OrvelFileUtils.h"
 #include "OrvelThreading.h"
 #include "OrvelUtils.h"
-#include "PdfWriterHeap.h"
 #include "PirkoMainU.h"
 #include "PlatformSystem.h"
 #include "ProgramUnits.h"
@@ -43,7 +42,6 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
     // plugin's loading slowed both down.)
     std::jthread fontConfig = StartFontConfiguration();
     std::jthread localIP = LookUpLocalIPAhead();
-    KeepPdfWriterBuffers();
     // The units read the screens, the locale and the program path while they
     // start, so the application object comes first.
     TApplication app(argc, argv);

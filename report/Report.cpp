@@ -16,7 +16,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 namespace zelvo {
 
@@ -163,7 +162,7 @@ void Report::paintPages(QPagedPaintDevice& ADevice, const char* AOperation) cons
     const PreparedReport& report = requirePages(AOperation);
     const QString operation = QLatin1String(AOperation);
     // However the job ends, the memory it took goes back; declared first, it goes after the painter.
-    const auto release = qScopeGuard([] { ReleasePdfWriterBuffers(); });
+    const TPrintJobHeap heap;
     QPainter painter;
     if (!painter.begin(&ADevice))
         throw EReportError(QStringLiteral("%1: the output cannot be opened").arg(operation));
