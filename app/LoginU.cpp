@@ -346,10 +346,17 @@ bool TfraLogin::focusNextPrevChild(bool ANext)
 
 bool TfraLogin::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == Rectangle4 && AEvent->type() == QEvent::Resize) {
-        const QMargins m = Rectangle4->layout()->contentsMargins();
-        const QSize room = Rectangle4->size().shrunkBy(m).expandedTo({1, 1});
-        Image9->setPixmap(SvgIcon(QStringLiteral(":/zelvo/logo-wordmark.svg")).pixmap(room));
+    if (AWatched == Rectangle4) {
+        // The word mark is drawn for the room it has, and only while the frame shows it: the
+        // frame stays, out of view, as long as an operator is logged in.
+        const QEvent::Type type = AEvent->type();
+        if (type == QEvent::Hide) {
+            Image9->clear();
+        } else if (type == QEvent::Show || (type == QEvent::Resize && Rectangle4->isVisible())) {
+            const QMargins m = Rectangle4->layout()->contentsMargins();
+            const QSize room = Rectangle4->size().shrunkBy(m).expandedTo({1, 1});
+            Image9->setPixmap(SvgIcon(QStringLiteral(":/zelvo/logo-wordmark.svg")).pixmap(room));
+        }
         return false;
     }
     if ((AWatched == edUser || AWatched == edPassword) && AEvent->type() == QEvent::KeyPress) {

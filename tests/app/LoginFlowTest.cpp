@@ -294,6 +294,7 @@ TEST_F(LoginFlow, LogOffHandsTheCounterOnAndTheNextLoginOpensNewSessions)
     Window->fraShift->btnShiftDone->click();
     EXPECT_TRUE(Lock()->isVisible());
     ASSERT_TRUE(WaitFor([this] { return Frame()->isVisible() && Frame()->y() == 0; }));
+    EXPECT_FALSE(Frame()->Image9->pixmap().isNull()) << "the word mark, let go while out of view, is back";
     EXPECT_EQ(Window->tcMain->activeTab(), Window->tiTicketMenu);
     EXPECT_EQ(Frame()->edUser->text(), KDemoUser) << "the remembered user stays";
     EXPECT_TRUE(Frame()->edPassword->text().isEmpty());
