@@ -1,5 +1,6 @@
 #include "DemoOperator.h"
 
+#include "OperatorInput.h"
 #include "TMessageDialog.h"
 
 #include <QAbstractButton>
@@ -12,8 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTest>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <cstdio>
 #include <utility>
 
@@ -105,21 +106,21 @@ void TDemoOperator::Click(QWidget* AControl) const
     WaitFor(QStringLiteral("\"%1\" ready to be clicked").arg(name),
             [&] { return AControl->isVisible() && AControl->isEnabled() && !(FBusy && FBusy()); });
     Log(QStringLiteral("  click \"%1\"").arg(name));
-    QTest::mouseClick(AControl, Qt::LeftButton, Qt::NoModifier, AControl->rect().center());
+    OperatorClick(AControl);
 }
 
 void TDemoOperator::TypeInto(QLineEdit* AEdit, const QString& AText) const
 {
     Click(AEdit);
-    QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(AEdit, AText);
+    OperatorKey(AEdit, Qt::Key_A, Qt::ControlModifier);
+    OperatorType(AEdit, AText);
     if (AEdit->text() != AText)
         Fail(QStringLiteral("\"%1\" holds \"%2\" after typing").arg(AEdit->objectName(), AEdit->text()));
 }
 
 void TDemoOperator::Key(QWidget* AControl, int AKey) const
 {
-    QTest::keyClick(AControl, Qt::Key(AKey));
+    OperatorKey(AControl, Qt::Key(AKey));
 }
 
 void TDemoOperator::Shot(const QString& AFile, QWidget* AWindow) const

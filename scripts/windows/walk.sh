@@ -123,7 +123,6 @@ export CUPS_SERVER=127.0.0.1:$cups_port
 program=$run/program
 cp -r "$build/deploy" "$program"
 cp "$build/bin/zelvo-demo.exe" "$program/zelvo.exe"
-cp "$build/bin/Qt6Test.dll" "$program/"
 rm -f "$shots"/win-*
 
 say "walking zelvo.exe under Wine on $DISPLAY, printer on CUPS 127.0.0.1:$cups_port"
