@@ -11,12 +11,12 @@
 #include "ProgramUnits.h"
 #include "ReleaseBuild.h"
 #include "SingleInstance.h"
+#include "TAppStyle.h"
 #include "TApplication.h"
 #include "UnitInit.h"
 
 #include <QFontDatabase>
 #include <QLibraryInfo>
-#include <QStyleFactory>
 #include <QTranslator>
 #include <cstdio>
 #include <thread>
@@ -70,7 +70,7 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
                                                "the environment may replace them; not for counter PCs)"));
 
         LogIAndSave(QStringLiteral("Application.Initialize"));
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new TAppStyle);
         // Qt's own dialogs (file, colour and font in the print designer) speak German like the rest.
         if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&qtTexts);

@@ -3,6 +3,7 @@
 
 #include "SvgIcon.h"
 #include "TAniIndicator.h"
+#include "TAppStyle.h"
 #include "TArcGauge.h"
 #include "TBackgroundPicture.h"
 #include "TListBox.h"
@@ -17,11 +18,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zelvo;
 
@@ -273,5 +277,33 @@ TEST(Pictures, AreDrawnAgainAfterTheyWereLetGo)
         fresh.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
         EXPECT_EQ(shown.grab().toImage(), fresh.grab().toImage());
+    }
+}
+
+// The program's style reads the tool bar's extension arrows itself; they are Qt's own pictures.
+TEST(AppStyle, ExtensionArrowsAreFusionsOwn)
+{
+    TAppStyle style;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    const std::pair<QStyle::StandardPixmap, const QStyleOption*> cases[] = {
+        {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
+        {QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft},
+        {QStyle::SP_ToolBarVerticalExtensionButton, nullptr},
+    };
+    QImage previous;
+    for (const auto& [icon, option] : cases) {
+        SCOPED_TRACE(int(icon));
+        const QIcon own = style.standardIcon(icon, option);
+        const QIcon qts = fusion->standardIcon(icon, option);
+        ASSERT_FALSE(own.isNull());
+        EXPECT_EQ(own.availableSizes(), qts.availableSizes());
+        for (const int side : {8, 16, 32})
+            EXPECT_EQ(own.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32),
+                      qts.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32))
+                << side;
+        EXPECT_NE(own.pixmap(16, 16).toImage(), previous) << "each arrow its own picture";
+        previous = own.pixmap(16, 16).toImage();
     }
 }
