@@ -92,6 +92,9 @@ int ProgramMain(int& argc, char** argv, const std::function<void(TfrmMain&)>& AS
         LogIAndSave(QStringLiteral("Application.Run"));
         fonts.join();
         window.show();
+        // The development aid decodes its input's name with libcrypto, which loads at that first
+        // use: beside the first activation, which opens the database before it decodes settings.
+        const std::jthread generator = StartBeside([] { RunEncodedConstantsGenerator(); });
         if (AShown)
             AShown(window);
         result = app.exec();

@@ -55,11 +55,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl, libcups, libsqlite3, libzip, libqrencode and libxlsxwriter are opened when first needed,
-# not linked, so dpkg-shlibdeps does not see them; nor libsecret, which QtKeychain opens to reach the
-# Secret Service. libssl3 it finds through the linked libcrypto (libssl, opened late, is in it too).
+# libcurl, libcups, libsqlite3, libzip, libqrencode, libxlsxwriter and libcrypto (with libssl, in
+# libssl3) are opened when first needed, not linked, so dpkg-shlibdeps does not see them; nor
+# libsecret, which QtKeychain opens to reach the Secret Service.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libcurl4, libcups2, libsqlite3-0, libzip4, libqrencode4, libxlsxwriter4, libsecret-1-0")
+  "qt6-qpa-plugins, libcurl4, libcups2, libsqlite3-0, libzip4, libqrencode4, libxlsxwriter4, libssl3, libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, cups-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)

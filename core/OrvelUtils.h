@@ -300,7 +300,8 @@ void SetTempVar(const QString& AName, const QString& AValue);
 
 void InitOrvelUtils();
 void FinalizeOrvelUtils();
-// The encoded-constants generator of the unit initialisation.
+// The encoded-constants generator, a development aid: it reads its input into a table of its own,
+// so it may run beside the program's work (the program runs it once its window shows).
 void RunEncodedConstantsGenerator();
 
 } // namespace zelvo

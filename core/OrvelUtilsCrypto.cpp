@@ -1,12 +1,11 @@
 // The block cipher without OpenSSL's provider machinery: the first cipher fetched through EVP loads
 // the configuration and builds the provider's method tables, about 3 ms and 2 MB at every start-up
 // for a few blocks of settings text. The low-level functions, deprecated in OpenSSL 3, run the same
-// AES code. libcrypto is linked, not opened at its first use as libcurl is: the start-up decodes
-// the development generator's file name with it, and loading it then, with the other libraries in
-// place, took twice as long as loading it with the program.
+// AES code.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "Exceptions.h"
+#include "OnDemandLibrary.h"
 #include "OrvelUtils.h"
 
 #include <QCryptographicHash>
@@ -23,6 +22,28 @@ namespace {
 
 constexpr int kBlock = 16;
 
+// From libcrypto, loaded at the first block (TOnDemandLibrary) rather than with the program.
+struct TAesLibrary
+{
+    decltype(&AES_set_encrypt_key) set_encrypt_key;
+    decltype(&AES_set_decrypt_key) set_decrypt_key;
+    decltype(&AES_encrypt) encrypt;
+    decltype(&AES_decrypt) decrypt;
+    decltype(&OPENSSL_cleanse) cleanse;
+};
+
+const TAesLibrary& Aes()
+{
+    return OnDemandTable<TAesLibrary>(SystemLibrary("libcrypto.so.3", "libcrypto-3-x64.dll"),
+                                      [](const TOnDemandLibrary& crypto, TAesLibrary& aes) {
+                                          crypto.Bind(aes.set_encrypt_key, "AES_set_encrypt_key");
+                                          crypto.Bind(aes.set_decrypt_key, "AES_set_decrypt_key");
+                                          crypto.Bind(aes.encrypt, "AES_encrypt");
+                                          crypto.Bind(aes.decrypt, "AES_decrypt");
+                                          crypto.Bind(aes.cleanse, "OPENSSL_cleanse");
+                                      });
+}
+
 const QString& FormatError()
 {
     static const QString s = QStringLiteral("Decode:Invalid code format.");
@@ -34,16 +55,17 @@ QByteArray AesEcb(const QByteArray& AIn, const QByteArray& AKey, bool AEncrypt)
 {
     ZASSERT(AKey.size() == 32);
     ZASSERT(AIn.size() % kBlock == 0);
+    const TAesLibrary& aes = Aes();
     AES_KEY key;
     const auto* raw = reinterpret_cast<const unsigned char*>(AKey.constData());
-    if ((AEncrypt ? AES_set_encrypt_key(raw, 256, &key) : AES_set_decrypt_key(raw, 256, &key)) != 0)
+    if ((AEncrypt ? aes.set_encrypt_key(raw, 256, &key) : aes.set_decrypt_key(raw, 256, &key)) != 0)
         throw Exception(QStringLiteral("AES:cipher set-up failed"));
     QByteArray out(AIn.size(), Qt::Uninitialized);
     const auto* in = reinterpret_cast<const unsigned char*>(AIn.constData());
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     for (qsizetype at = 0; at < AIn.size(); at += kBlock)
-        AEncrypt ? AES_encrypt(in + at, o + at, &key) : AES_decrypt(in + at, o + at, &key);
-    OPENSSL_cleanse(&key, sizeof key);
+        AEncrypt ? aes.encrypt(in + at, o + at, &key) : aes.decrypt(in + at, o + at, &key);
+    aes.cleanse(&key, sizeof key);
     return out;
 }
 

@@ -63,37 +63,37 @@ void LoadSystemLogFile()
 void RunEncodedConstantsGenerator()
 {
     const QString input = GeneratorInputName();
+    TThreadStringTable table;
     try {
         if (!input.isEmpty() && QFileInfo(input).isFile()) {
-            stIni->LoadFromFile(input, false);
+            table.LoadFromFile(input, false);
             bool added = false;
-            const int count = stIni->Count();
+            const int count = table.Count();
             for (int i = 0; i < count; ++i) {
-                const QString name = stIni->GetNames(i);
+                const QString name = table.GetNames(i);
                 if (name.isEmpty() || name.endsWith(u'_'))
                     continue;
-                if (stIni->GetValues(name + u'_').isEmpty()) {
-                    stIni->SetValues(name + u'_', MyEncode(stIni->GetValueFromIndex(i), false));
+                if (table.GetValues(name + u'_').isEmpty()) {
+                    table.SetValues(name + u'_', MyEncode(table.GetValueFromIndex(i), false));
                     added = true;
                 }
             }
             if (added) {
-                stIni->Sort();
-                stIni->SaveToFile(input, false);
-                for (int i = stIni->Count() - 1; i >= 0; --i) {
-                    const QString name = stIni->GetNames(i);
+                table.Sort();
+                table.SaveToFile(input, false);
+                for (int i = table.Count() - 1; i >= 0; --i) {
+                    const QString name = table.GetNames(i);
                     if (!name.endsWith(u'_'))
-                        stIni->Delete(i);
+                        table.Delete(i);
                     else
-                        stIni->SetStrings(i, ConstantDeclaration(name, stIni->GetValueFromIndex(i)));
+                        table.SetStrings(i, ConstantDeclaration(name, table.GetValueFromIndex(i)));
                 }
-                stIni->SaveToFile(ChangeFileExt(input, QStringLiteral(".inc")), false);
+                table.SaveToFile(ChangeFileExt(input, QStringLiteral(".inc")), false);
             }
         }
     } catch (const Exception& e) {
         LogE(QStringLiteral("OrvelUtils.Init.MyStrings:") + e.message());
     }
-    stIni->Clear();
 }
 
 void InitOrvelUtils()
@@ -106,7 +106,9 @@ void InitOrvelUtils()
     if (!stIni)
         stIni = new TThreadStringTable;
     Gsl = new TStringTable;
-    RunEncodedConstantsGenerator();
+    // The encoded-constants generator is not run here: decoding its input's name loads libcrypto,
+    // a millisecond or two before the first window. The program runs it once the window shows.
+    stIni->Clear();
     GFormatSettings = DefaultFormatSettings();
     IniFile = nullptr;
     stLogFile = new TStringTable;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace zelvo {
 
@@ -24,6 +25,8 @@ struct TCurlLibrary
     decltype(&curl_share_cleanup) share_cleanup;
     // From the libssl libcurl itself uses: the certificate store of a connection's TLS context.
     decltype(&SSL_CTX_get_cert_store) ssl_ctx_get_cert_store;
+    // From the libcrypto below it: a CA file added to that store.
+    decltype(&X509_STORE_load_file) x509_store_load_file;
 };
 
 // Loads libcurl on the first call (from any thread); raises ELibraryMissing when it is not

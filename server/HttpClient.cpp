@@ -206,7 +206,7 @@ CURLcode onSslContext(CURL*, void* ASslCtx, void* AUser)
 {
     X509_STORE* store = Curl().ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ASslCtx));
     const QByteArray& path = *static_cast<const QByteArray*>(AUser);
-    if (!store || X509_STORE_load_file(store, path.constData()) != 1)
+    if (!store || Curl().x509_store_load_file(store, path.constData()) != 1)
         return CURLE_SSL_CACERT_BADFILE;
     return CURLE_OK;
 }

@@ -1,6 +1,7 @@
 #include "UpdateSignature.h"
 
 #include "Exceptions.h"
+#include "OnDemandLibrary.h"
 #include "OrvelUtils.h"
 
 #include <QFile>
@@ -15,6 +16,31 @@ namespace {
 constexpr qsizetype kKeySize = 32;
 constexpr qsizetype kSignatureSize = 64;
 constexpr qsizetype kVersionSize = 10;
+
+// From libcrypto, loaded at the first check (TOnDemandLibrary) rather than at every start.
+struct TVerifyLibrary
+{
+    decltype(&EVP_PKEY_new_raw_public_key) pkey_new_raw_public_key;
+    decltype(&EVP_PKEY_free) pkey_free;
+    decltype(&EVP_MD_CTX_new) md_ctx_new;
+    decltype(&EVP_MD_CTX_free) md_ctx_free;
+    decltype(&EVP_DigestVerifyInit) digest_verify_init;
+    decltype(&EVP_DigestVerify) digest_verify;
+};
+
+const TVerifyLibrary& Verify()
+{
+    return OnDemandTable<TVerifyLibrary>(SystemLibrary("libcrypto.so.3", "libcrypto-3-x64.dll"),
+                                         [](const TOnDemandLibrary& crypto, TVerifyLibrary& evp) {
+                                             crypto.Bind(evp.pkey_new_raw_public_key,
+                                                         "EVP_PKEY_new_raw_public_key");
+                                             crypto.Bind(evp.pkey_free, "EVP_PKEY_free");
+                                             crypto.Bind(evp.md_ctx_new, "EVP_MD_CTX_new");
+                                             crypto.Bind(evp.md_ctx_free, "EVP_MD_CTX_free");
+                                             crypto.Bind(evp.digest_verify_init, "EVP_DigestVerifyInit");
+                                             crypto.Bind(evp.digest_verify, "EVP_DigestVerify");
+                                         });
+}
 
 [[noreturn]] void refuse(const QString& AText)
 {
@@ -90,17 +116,18 @@ void VerifySignature(TMappedArchive& AArchive, const QString& ASignatureFile, co
     const QByteArray version = AVersion.toUtf8();
     const unsigned char* message = AArchive.MessageWith(version);
 
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+    const TVerifyLibrary& evp = Verify();
+    std::unique_ptr<EVP_PKEY, decltype(evp.pkey_free)> pkey(
+        evp.pkey_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                     reinterpret_cast<const unsigned char*>(key.decoded.constData()),
                                     kKeySize),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        evp.pkey_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(evp.md_ctx_free)> ctx(evp.md_ctx_new(), evp.md_ctx_free);
+    if (!pkey || !ctx || evp.digest_verify_init(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
         refuse(QStringLiteral("the release public key cannot be used"));
     const int verdict =
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                         kSignatureSize, message, static_cast<size_t>(version.size()) + AArchive.Size());
+        evp.digest_verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                          kSignatureSize, message, static_cast<size_t>(version.size()) + AArchive.Size());
     if (verdict != 1)
         refuse(QStringLiteral("the signature of %1 does not match the release key and version %2")
                    .arg(AArchive.FileName(), AVersion));

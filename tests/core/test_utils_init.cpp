@@ -129,7 +129,10 @@ TEST_F(UtilsUnitSequence, EncodedConstantsGenerator)
     const QString longValue(150, u'v'); // its encoding is longer than 200 characters
     WriteFile(input, "ProxyPass=geheim\r\nLong=" + longValue.toLatin1() + "\r\nKept=1\r\nKept_=already\r\n");
     InitUnits();
-    EXPECT_EQ(stIni->Count(), 0);
+    // It runs beside the window's first activation, which fills the settings: it leaves them alone.
+    stIni->Add(QStringLiteral("Proxy.Host|proxy.example|"));
+    RunEncodedConstantsGenerator();
+    EXPECT_EQ(stIni->AsList()->ToStringList(), QStringList{QStringLiteral("Proxy.Host|proxy.example|")});
 
     const QStringList lines = ReadFile(input).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6) << qPrintable(lines.join(u'\n'));
@@ -154,12 +157,10 @@ TEST_F(UtilsUnitSequence, EncodedConstantsGenerator)
         << qPrintable(inc);
 }
 
-TEST_F(UtilsUnitSequence, GeneratorWithoutInputOnlyClearsTheSettings)
+TEST_F(UtilsUnitSequence, GeneratorWithoutInputWritesNothing)
 {
     InitUnits();
-    stIni->Add(QStringLiteral("left over"));
     RunEncodedConstantsGenerator();
-    EXPECT_EQ(stIni->Count(), 0);
     EXPECT_FALSE(QFileInfo::exists(GetDocFileName(QStringLiteral("zelvo-mystrings.inc"))));
 }
 
